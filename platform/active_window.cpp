@@ -1,0 +1,6 @@
+#include "platform/active_window.h"
+
+HWND GetActiveWindow(void)
+{
+   return 0;
+}

@@ -1,0 +1,88 @@
+/* The closed colour gradient and the palette-cycling step. */
+#include "scene/scene.h"
+
+/* build_palette:
+ *  Segment i runs from slot i towards slot i+1 (the last one back to slot 0)
+ *  over W = 256/n entries, W held in single precision. Entries where two
+ *  segments meet at a fractional position take the later segment's value,
+ *  which is slightly extrapolated and may fall outside 0..63; the raw byte
+ *  is kept and clamped only on upload.
+ */
+void build_palette(void)
+{
+   int n = total_colors;
+   double W = (double)(256.0f / (float)n);
+
+   for (int i = 0; i < n; i++) {
+      const RGB *c0 = &color[i];
+      const RGB *c1 = &color[(i == n - 1) ? 0 : i + 1];
+      double seg_start = i * W;
+      double seg_end = (i + 1) * W;
+
+      for (int j = (int)seg_start; j < seg_end && j <= 255; j++) {
+         double t = j - seg_start;
+         p[j].r = (unsigned char)(int)(c0->r + ((int)c1->r - (int)c0->r) * t / W);
+         p[j].g = (unsigned char)(int)(c0->g + ((int)c1->g - (int)c0->g) * t / W);
+         p[j].b = (unsigned char)(int)(c0->b + ((int)c1->b - (int)c0->b) * t / W);
+      }
+   }
+}
+
+void ss_rotate(void)
+{
+   RGB saved;
+
+   if (direction == 1) {
+      saved = p[0];
+      for (int i = 0; i < 255; i++)
+         p[i] = p[i + 1];
+      p[255] = saved;
+   }
+   else {
+      saved = p[255];
+      for (int i = 255; i > 0; i--)
+         p[i] = p[i - 1];
+      p[0] = saved;
+   }
+}
+
+static int clamp_component(unsigned char byte)
+{
+   int v = (signed char)byte;
+   if (v < 0)
+      return 0;
+   if (v > 63)
+      return 63;
+   return v;
+}
+
+void clamp_palette(const RGB *src, RGB *dst)
+{
+   for (int i = 0; i < PAL_SIZE; i++) {
+      dst[i].r = clamp_component(src[i].r);
+      dst[i].g = clamp_component(src[i].g);
+      dst[i].b = clamp_component(src[i].b);
+      dst[i].filler = 0;
+   }
+}
+
+void upload_palette(const RGB *pal)
+{
+   PALETTE clamped;
+   clamp_palette(pal, clamped);
+   set_palette(clamped);
+}
+
+void ss_draw(void)
+{
+   upload_palette(p);
+}
+
+void ss_update(void)
+{
+   ss_rotate();
+   if (previewMode == 0)
+      vsync();
+   upload_palette(p);
+   rest(16);
+}

@@ -1,0 +1,74 @@
+/* The scene: shared settings record, working palette, picture, and the
+ * functions that build a scene once and cycle its palette afterwards.
+ */
+#ifndef LUMIDAISY_SCENE_H
+#define LUMIDAISY_SCENE_H
+
+#include <allegro.h>
+
+#define DATA_DIR_SIZE 1024
+#define COLOR_SLOTS   32
+
+/* Settings record, loaded by read_config. */
+extern int style;            /* 0..7, index into style_table */
+extern int image;            /* 0 none, 1 peace symbol */
+extern int direction;        /* 1 outward / anti-clockwise, anything else inward / clockwise */
+extern int image_direction;  /* non-zero with the background, 0 against it */
+extern int emboss_distance;  /* overlay palette offset, acts modulo 256 */
+extern int moire_steps;      /* about this many moire circles */
+extern int total_colors;     /* colour slots in the closed gradient, 3..32 */
+extern RGB color[COLOR_SLOTS];      /* colour table, 0..63 scale (raw bytes) */
+extern char data_dir[DATA_DIR_SIZE]; /* per-user data folder, empty when none */
+
+/* Scene state. */
+extern PALETTE p;            /* working palette: raw bytes, rotated by ss_update */
+extern BITMAP *buffer;       /* the 8-bit picture, created by the running mode */
+extern int previewMode;      /* -1 in the preview mode, 0 otherwise */
+
+/* ss_init:
+ *  Reads the settings and builds the whole scene into buffer, then builds
+ *  and uploads the gradient. buffer must exist.
+ */
+void ss_init(void);
+
+/* ss_build_scene:
+ *  The steps of ss_init after the settings are read: the style into buffer,
+ *  the overlay when chosen, the gradient into p, and the upload.
+ */
+void ss_build_scene(void);
+
+/* build_palette:
+ *  Fills all 256 entries of p with the closed gradient over the first
+ *  total_colors slots of color. Does not upload.
+ */
+void build_palette(void);
+
+/* ss_rotate:
+ *  Rotates p by one whole entry: towards lower indices when direction is 1,
+ *  towards higher indices for every other value.
+ */
+void ss_rotate(void);
+
+/* ss_update:
+ *  One cycling step: rotate p, wait for the retrace (full-screen only),
+ *  upload p, rest 16 ms.
+ */
+void ss_update(void);
+
+/* ss_draw:
+ *  Uploads p as the library's current palette.
+ */
+void ss_draw(void);
+
+/* clamp_palette:
+ *  Copies src to dst with every component byte read as a signed byte and
+ *  clamped to 0..63, the scale the library takes. Fillers become 0.
+ */
+void clamp_palette(const RGB *src, RGB *dst);
+
+/* upload_palette:
+ *  set_palette with a clamped copy of pal.
+ */
+void upload_palette(const RGB *pal);
+
+#endif

@@ -1,0 +1,42 @@
+/* Running the program's binaries from tests: spawn with extra environment,
+ * wait with a deadline, capture output.
+ */
+#ifndef LUMIDAISY_TEST_PROCESS_H
+#define LUMIDAISY_TEST_PROCESS_H
+
+#include <sys/types.h>
+#include <string>
+#include <vector>
+
+/* env entries are "NAME=value" to set, or "NAME" alone to unset, applied to
+ * the test's own environment in the child before exec. stdout and stderr go
+ * to out_path when it is given (both appended), else they are inherited.
+ */
+pid_t spawn_process(const std::vector<std::string> &argv,
+                    const std::vector<std::string> &env = {},
+                    const char *out_path = nullptr);
+
+/* Waits up to timeout_ms for pid. Returns true when it ended; *code is its
+ * exit status, or 128 + signal when a signal ended it.
+ */
+bool wait_process(pid_t pid, int timeout_ms, int *code);
+
+/* Sends SIGKILL and reaps. */
+void kill_process(pid_t pid);
+
+/* Runs to completion (killed after timeout_ms). Returns the exit code, or
+ * -1 on timeout; output holds stdout and stderr together.
+ */
+int run_process(const std::vector<std::string> &argv,
+                const std::vector<std::string> &env,
+                int timeout_ms, std::string *output = nullptr);
+
+/* A fresh empty folder under TMPDIR (or /tmp); remove_tree deletes it. */
+std::string make_temp_dir(void);
+void remove_tree(const std::string &path);
+
+std::string read_file(const std::string &path);
+void write_file(const std::string &path, const std::string &text);
+bool path_exists(const std::string &path);
+
+#endif

@@ -1,0 +1,195 @@
+#include "tests/support/xvfb.h"
+#include "tests/support/process.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+static int quiet_x_error(Display *, XErrorEvent *)
+{
+   return 0;
+}
+
+static void install_quiet_handler(void)
+{
+   XSetErrorHandler(quiet_x_error);
+}
+
+bool xvfb_start(xvfb_server *server, int w, int h, int depth)
+{
+   int fds[2];
+   if (pipe(fds) != 0)
+      return false;
+
+   char screen[64];
+   snprintf(screen, sizeof(screen), "%dx%dx%d", w, h, depth);
+   char fdtext[16];
+   snprintf(fdtext, sizeof(fdtext), "%d", fds[1]);
+
+   pid_t pid = fork();
+   if (pid < 0) {
+      close(fds[0]);
+      close(fds[1]);
+      return false;
+   }
+   if (pid == 0) {
+      close(fds[0]);
+      int devnull = open("/dev/null", O_RDWR);
+      if (devnull >= 0) {
+         dup2(devnull, 0);
+         dup2(devnull, 1);
+         dup2(devnull, 2);
+      }
+      execlp("Xvfb", "Xvfb", "-displayfd", fdtext, "-screen", "0", screen,
+             "-nolisten", "tcp", "-noreset", (char *)NULL);
+      _exit(127);
+   }
+   close(fds[1]);
+
+   /* Xvfb writes the display number and a newline once it is ready. */
+   std::string number;
+   struct pollfd pfd = { fds[0], POLLIN, 0 };
+   for (int waited = 0; waited < 20000;) {
+      int r = poll(&pfd, 1, 100);
+      waited += 100;
+      if (r > 0) {
+         char c;
+         ssize_t n = read(fds[0], &c, 1);
+         if (n <= 0)
+            break;
+         if (c == '\n')
+            break;
+         number += c;
+      }
+   }
+   close(fds[0]);
+   if (number.empty()) {
+      kill(pid, SIGKILL);
+      waitpid(pid, NULL, 0);
+      return false;
+   }
+
+   server->pid = pid;
+   server->display = ":" + number;
+   install_quiet_handler();
+   return true;
+}
+
+void xvfb_stop(xvfb_server *server)
+{
+   if (server->pid <= 0)
+      return;
+   kill(server->pid, SIGTERM);
+   int code;
+   if (!wait_process(server->pid, 5000, &code))
+      kill_process(server->pid);
+   server->pid = 0;
+}
+
+bool x_grab(const std::string &display, unsigned long win, int x, int y, int w, int h,
+            std::vector<uint32_t> *pixels)
+{
+   Display *d = XOpenDisplay(display.c_str());
+   if (!d)
+      return false;
+   Window target = win ? (Window)win : DefaultRootWindow(d);
+   XImage *img = XGetImage(d, target, x, y, (unsigned)w, (unsigned)h, AllPlanes, ZPixmap);
+   if (!img) {
+      XCloseDisplay(d);
+      return false;
+   }
+   pixels->assign((size_t)w * h, 0);
+   for (int row = 0; row < h; row++)
+      for (int col = 0; col < w; col++)
+         (*pixels)[(size_t)row * w + col] = (uint32_t)(XGetPixel(img, col, row) & 0xFFFFFF);
+   XDestroyImage(img);
+   XCloseDisplay(d);
+   return true;
+}
+
+bool x_window_geometry(const std::string &display, unsigned long win,
+                       int *w, int *h, unsigned long *parent)
+{
+   Display *d = XOpenDisplay(display.c_str());
+   if (!d)
+      return false;
+   XWindowAttributes attr;
+   bool ok = XGetWindowAttributes(d, (Window)win, &attr) != 0;
+   if (ok) {
+      *w = attr.width;
+      *h = attr.height;
+      Window root, par, *children = NULL;
+      unsigned int count = 0;
+      if (XQueryTree(d, (Window)win, &root, &par, &children, &count)) {
+         *parent = par;
+         if (children)
+            XFree(children);
+      }
+      else {
+         ok = false;
+      }
+   }
+   XCloseDisplay(d);
+   return ok;
+}
+
+static void find_below(Display *d, Window w, const std::string &name,
+                       std::vector<unsigned long> *found)
+{
+   char *wm_name = NULL;
+   if (XFetchName(d, w, &wm_name) && wm_name) {
+      if (name == wm_name)
+         found->push_back(w);
+      XFree(wm_name);
+   }
+   Window root, parent, *children = NULL;
+   unsigned int count = 0;
+   if (!XQueryTree(d, w, &root, &parent, &children, &count))
+      return;
+   for (unsigned int i = 0; i < count; i++)
+      find_below(d, children[i], name, found);
+   if (children)
+      XFree(children);
+}
+
+std::vector<unsigned long> x_find_windows(const std::string &display, const std::string &name)
+{
+   std::vector<unsigned long> found;
+   Display *d = XOpenDisplay(display.c_str());
+   if (!d)
+      return found;
+   find_below(d, DefaultRootWindow(d), name, &found);
+   XCloseDisplay(d);
+   return found;
+}
+
+unsigned long x_wait_window(const std::string &display, const std::string &name, int timeout_ms)
+{
+   for (int waited = 0; waited <= timeout_ms; waited += 50) {
+      Display *d = XOpenDisplay(display.c_str());
+      if (d) {
+         std::vector<unsigned long> found;
+         find_below(d, DefaultRootWindow(d), name, &found);
+         for (unsigned long w : found) {
+            XWindowAttributes attr;
+            if (XGetWindowAttributes(d, (Window)w, &attr) && attr.map_state == IsViewable) {
+               XCloseDisplay(d);
+               return w;
+            }
+         }
+         XCloseDisplay(d);
+      }
+      usleep(50000);
+   }
+   return 0;
+}

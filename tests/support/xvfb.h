@@ -1,0 +1,42 @@
+/* A private X server for tests: Xvfb on a free display number, and reading
+ * pixels back from it.
+ */
+#ifndef LUMIDAISY_TEST_XVFB_H
+#define LUMIDAISY_TEST_XVFB_H
+
+#include <stdint.h>
+#include <sys/types.h>
+#include <string>
+#include <vector>
+
+struct xvfb_server {
+   pid_t pid;
+   std::string display;   /* ":N" */
+};
+
+/* Starts Xvfb with one screen of w x h at the given depth and waits until it
+ * accepts connections. Returns false (with *server untouched) on failure.
+ */
+bool xvfb_start(xvfb_server *server, int w = 1024, int h = 768, int depth = 24);
+
+/* Stops the server and reaps it. */
+void xvfb_stop(xvfb_server *server);
+
+/* Reads a rectangle of the root window (or of window win when non-zero) as
+ * 0xRRGGBB pixels, row by row. Returns false when the display or window
+ * cannot be read.
+ */
+bool x_grab(const std::string &display, unsigned long win, int x, int y, int w, int h,
+            std::vector<uint32_t> *pixels);
+
+/* Size and parent of a window; false when it does not exist. */
+bool x_window_geometry(const std::string &display, unsigned long win,
+                       int *w, int *h, unsigned long *parent);
+
+/* Every window below root (depth first) whose WM_NAME equals name. */
+std::vector<unsigned long> x_find_windows(const std::string &display, const std::string &name);
+
+/* Waits up to timeout_ms for a window named name to be mapped; 0 if none. */
+unsigned long x_wait_window(const std::string &display, const std::string &name, int timeout_ms);
+
+#endif
