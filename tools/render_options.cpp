@@ -21,8 +21,9 @@ static const char usage_text[] =
    "  --color I:R,G,B         colour slot I (0..7), each component stored as its low byte\n"
    "  --steps K               palette-cycling steps applied after building (rotation only)\n"
    "  --fill I                palette index the picture holds before the style is drawn (default 0)\n"
-   "  --seed S                seed the random generator with S before drawing\n"
-   "  --palette-out FILE      also write the raw palette (256 x r, g, b, filler) after the steps\n"
+   "  --seed S                seed the random generator with S before drawing; without it, never seed\n"
+   "  --palette-out FILE      also write the raw palette p after the steps:\n"
+   "                          256 entries of 4 bytes r, g, b, filler, before any clamping\n"
    "  --help                  print this text\n"
    "Settings start from the user's configuration; options override them.\n";
 
