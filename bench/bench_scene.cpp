@@ -71,8 +71,9 @@ void BM_build_scene(benchmark::State &state)
    default_settings(s);
    srand(1);
 
-   /* the memset runs once after every build, under the same load */
-   double total = 0, base = 0;
+   /* the memset is timed in batches before and after the builds */
+   double base = memset_seconds(buffer, 10);
+   double total = 0;
    for (auto _ : state) {
       double t0 = cpu_seconds();
       ss_build_scene();
@@ -80,9 +81,9 @@ void BM_build_scene(benchmark::State &state)
       double secs = cpu_seconds() - t0;
       state.SetIterationTime(secs);
       total += secs;
-      base += memset_seconds(buffer, 1);
    }
-   state.counters["x_memset"] = total / base;
+   base = (base + memset_seconds(buffer, 10)) / 20;
+   state.counters["x_memset"] = total / state.iterations() / base;
    state.SetLabel(style_table[s].name);
    destroy_bitmap(buffer);
    buffer = NULL;
