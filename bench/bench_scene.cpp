@@ -91,8 +91,9 @@ void BM_build_scene(benchmark::State &state)
 
 /* BM_cycle_step:
  *  One rotation of p and one clamped upload, next to a memset of a
- *  range(0) x range(1) picture. Steps are timed in batches, the clock
- *  costing about as much as a step.
+ *  range(0) x range(1) picture. Steps are timed in batches of STEP_BATCH
+ *  (the reported time), the clock costing about as much as a step;
+ *  "step_us" and "x_memset" are per step.
  */
 #define STEP_BATCH 64
 
@@ -117,11 +118,12 @@ void BM_cycle_step(benchmark::State &state)
          upload_palette(p);
          benchmark::ClobberMemory();
       }
-      double secs = (cpu_seconds() - t0) / STEP_BATCH;
+      double secs = cpu_seconds() - t0;
       state.SetIterationTime(secs);
-      total += secs;
+      total += secs / STEP_BATCH;
    }
    base = (base + memset_seconds(bmp, 20)) / 40;
+   state.counters["step_us"] = total / state.iterations() * 1e6;
    state.counters["x_memset"] = total / state.iterations() / base;
    destroy_bitmap(bmp);
 }
