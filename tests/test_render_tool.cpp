@@ -146,6 +146,9 @@ TEST_F(RenderTool, OptionsOverrideAndAreRepairedAsOnLoading)
       { { "--image", "5" }, { "--image", "0" } },
       { { "--color", "2:256,320,-193" }, { "--color", "2:0,64,63" } },
       { { "--style=1" }, { "--style", "1" } },
+      { { "--steps", "256" }, { "--steps", "0" } },
+      { { "--steps", "9223372036854775807" }, { "--steps", "255" } },
+      { { "--steps", "259", "--direction", "4" }, { "--steps", "3", "--direction", "0" } },
    };
    for (const auto &c : same) {
       std::vector<std::string> a = c.a, b = c.b;

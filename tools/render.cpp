@@ -106,7 +106,8 @@ int main(int argc, char **argv)
       srand(opt.seed);
 
    ss_build_scene();
-   for (long i = 0; i < opt.steps; i++)
+   /* 256 steps give back the same palette, so only the rest counts */
+   for (long i = 0; i < opt.steps % PAL_SIZE; i++)
       ss_rotate();
 
    if (!make_temp(opt.out, tmp_bmp, sizeof(tmp_bmp)))
