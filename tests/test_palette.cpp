@@ -208,7 +208,11 @@ TEST(Rotate, TwoHundredFiftySixStepsRestoreThePalette)
    }
 }
 
-TEST(Update, RotatesAndUploadsTheClampedPalette)
+/* In the preview mode the step must not wait for the retrace. Without
+ * hardware there is no graphics driver, and vsync() would fault on it, so
+ * this step completing shows that it was not called.
+ */
+TEST(Update, PreviewStepRotatesAndUploadsWithoutTheRetrace)
 {
    ASSERT_TRUE(allegro_none_init());
    PALETTE before, expected;
