@@ -5,6 +5,9 @@
 
 #include <math.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "scene/scene.h"
@@ -332,6 +335,90 @@ TEST_F(RasterTest, SceneBuilderDrawsRasterStyles)
    image = 0;
    image_direction = 1;
    emboss_distance = 128;
+}
+
+/* run_without_room:
+ *  In a child process whose address space is capped just above what it
+ *  uses, so that a second picture-sized bitmap cannot be made, runs check
+ *  and returns its verdict (0 good). The cap is set after the target and
+ *  any expected values exist.
+ */
+int run_without_room(int (*check)(BITMAP *target, const std::vector<int> &raw))
+{
+   const int w = 3000, h = 2000;
+   pid_t pid = fork();
+   if (pid == 0) {
+      BITMAP *target = create_bitmap(w, h);
+      std::vector<int> raw(w * h);
+      srand(21);
+      for (int i = 0; i < w * h; i++)
+         raw[i] = rand() % 64;
+      fill_pattern(target, 4);
+
+      long pages = 0;
+      FILE *f = fopen("/proc/self/statm", "r");
+      if (!f || fscanf(f, "%ld", &pages) != 1)
+         _exit(90);
+      fclose(f);
+      struct rlimit lim;
+      lim.rlim_cur = lim.rlim_max = (rlim_t)pages * sysconf(_SC_PAGESIZE) + (2 << 20);
+      if (setrlimit(RLIMIT_AS, &lim) != 0)
+         _exit(91);
+      if (create_bitmap(w, h) != NULL)
+         _exit(92);   /* the cap did not bite */
+      _exit(check(target, raw));
+   }
+   int status = 0;
+   waitpid(pid, &status, 0);
+   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+int still_the_pattern(BITMAP *target)
+{
+   for (int y = 0; y < target->h; y++)
+      for (int x = 0; x < target->w; x++)
+         if (target->line[y][x] != pattern_value(x, y, 4))
+            return 1;
+   return 0;
+}
+
+int untouched_after_streaks(BITMAP *target, const std::vector<int> &)
+{
+   draw_style_streaks(0, target);
+   return still_the_pattern(target);
+}
+
+int untouched_after_peace(BITMAP *target, const std::vector<int> &)
+{
+   emboss_distance = 128;
+   image_direction = 1;
+   draw_image_peace(target);
+   return still_the_pattern(target);
+}
+
+int raw_after_noise(BITMAP *target, const std::vector<int> &raw)
+{
+   srand(21);
+   draw_style_noise(0, target);
+   for (int y = 0; y < target->h; y++)
+      for (int x = 0; x < target->w; x++)
+         if (target->line[y][x] != raw[y * target->w + x])
+            return 1;
+   return 0;
+}
+
+TEST_F(RasterTest, WithoutRoomForTemporaryBitmaps)
+{
+#if defined(__SANITIZE_ADDRESS__)
+   GTEST_SKIP() << "an address-space cap does not work under AddressSanitizer";
+#else
+   EXPECT_EQ(run_without_room(untouched_after_streaks), 0)
+      << "streaks must leave the picture as it was";
+   EXPECT_EQ(run_without_room(raw_after_noise), 0)
+      << "noise must keep the raw values";
+   EXPECT_EQ(run_without_room(untouched_after_peace), 0)
+      << "the overlay must leave the picture as it was";
+#endif
 }
 
 }  // namespace

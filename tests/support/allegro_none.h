@@ -20,14 +20,19 @@ inline bool init_allegro_none(void)
    return state == 1;
 }
 
-/* fill_pattern:
- *  Writes a deterministic non-trivial index pattern into bmp, seeded by k.
+/* pattern_value, fill_pattern:
+ *  A deterministic non-trivial index pattern, varied by k.
  */
+inline unsigned char pattern_value(int x, int y, int k)
+{
+   return (unsigned char)(x * 7 + y * 13 + k * 29 + (x * y) % 5);
+}
+
 inline void fill_pattern(BITMAP *bmp, int k)
 {
    for (int y = 0; y < bmp->h; y++)
       for (int x = 0; x < bmp->w; x++)
-         bmp->line[y][x] = (unsigned char)(x * 7 + y * 13 + k * 29 + (x * y) % 5);
+         bmp->line[y][x] = pattern_value(x, y, k);
 }
 
 /* same_pixels:
