@@ -117,32 +117,54 @@ static void fill_raw_noise(BITMAP *target)
    }
 }
 
+/* column_sum5:
+ *  Sum of column x over the five rows r[0..4].
+ */
+static inline int column_sum5(const unsigned char *const r[5], int x)
+{
+   return r[0][x] + r[1][x] + r[2][x] + r[3][x] + r[4][x];
+}
+
 /* smooth_noise_pass:
  *  One smoothing pass: every interior pixel of tmp (two pixels or more from
  *  each edge) gets the sum of the 5x5 window of target around it divided by
  *  64, remainder dropped. Then all of tmp is copied onto target, so the
  *  two-pixel frame of target takes whatever tmp holds there (0 after the
  *  clear). Reads come only from target, writes only to tmp.
+ *
+ *  The window sum slides along the row: five column sums are kept in a
+ *  ring (column k in slot k % 5), and each step swaps the column leaving
+ *  the window for the one entering it. The sum is exact, so the result is
+ *  the same as adding up all 25 values at every pixel.
  */
 static void smooth_noise_pass(BITMAP *target, BITMAP *tmp)
 {
    int w = target->w;
    int h = target->h;
-   int x, y, i, j;
+   int x, y, k;
 
-   for (y = 2; y < h - 2; y++) {
+   for (y = 2; y < h - 2 && w >= 5; y++) {
+      const unsigned char *const rows[5] = {
+         target->line[y - 2], target->line[y - 1], target->line[y],
+         target->line[y + 1], target->line[y + 2]
+      };
       unsigned char *dst = tmp->line[y];
+      int ring[5];
+      int sum = 0;
 
+      for (k = 0; k < 5; k++) {
+         ring[k] = column_sum5(rows, k);
+         sum += ring[k];
+      }
       for (x = 2; x < w - 2; x++) {
-         int sum = 0;
-
-         for (i = y - 2; i <= y + 2; i++) {
-            const unsigned char *src = target->line[i];
-
-            for (j = x - 2; j <= x + 2; j++)
-               sum += src[j];
-         }
          dst[x] = (unsigned char)(sum / 64);
+         if (x + 3 < w) {
+            int entering = column_sum5(rows, x + 3);
+            int slot = (x + 3) % 5;
+
+            sum += entering - ring[slot];
+            ring[slot] = entering;
+         }
       }
    }
 
