@@ -407,18 +407,22 @@ int raw_after_noise(BITMAP *target, const std::vector<int> &raw)
    return 0;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+const bool address_sanitized = true;
+#else
+const bool address_sanitized = false;
+#endif
+
 TEST_F(RasterTest, WithoutRoomForTemporaryBitmaps)
 {
-#if defined(__SANITIZE_ADDRESS__)
-   GTEST_SKIP() << "an address-space cap does not work under AddressSanitizer";
-#else
+   if (address_sanitized)
+      GTEST_SKIP() << "an address-space cap does not work under AddressSanitizer";
    EXPECT_EQ(run_without_room(untouched_after_streaks), 0)
       << "streaks must leave the picture as it was";
    EXPECT_EQ(run_without_room(raw_after_noise), 0)
       << "noise must keep the raw values";
    EXPECT_EQ(run_without_room(untouched_after_peace), 0)
       << "the overlay must leave the picture as it was";
-#endif
 }
 
 }  // namespace
