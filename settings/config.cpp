@@ -10,6 +10,16 @@
 #include <stdio.h>
 #include <string.h>
 
+/* The file that read_config selected; empty while the library's default
+ * configuration is in use.
+ */
+static char config_path[1024];
+
+static const char *const written_keys[5] = {
+   "style", "image", "image_direction", "style_direction",
+   "image_emboss_distance",
+};
+
 static const RGB default_colors[8] = {
    { 31,  0, 63, 0 },   /* violet */
    {  0,  0, 63, 0 },   /* blue */
@@ -47,6 +57,7 @@ void read_config(void)
       snprintf(buf, sizeof(buf), "%s/Lumidaisy.ini", data_dir);
 #pragma GCC diagnostic pop
       set_config_file(buf);
+      memcpy(config_path, buf, sizeof(config_path));
    }
 
    style = get_config_int("settings", "style", 6);
@@ -75,16 +86,73 @@ void read_config(void)
    }
 }
 
+/* new_keys_stray:
+ *  Tells whether a key added now to section "settings" would end up in
+ *  another section. The library appends a new key to an existing section
+ *  after the last line before the next blank line, so when "settings" is
+ *  followed by further sections without a blank line in between, the key
+ *  lands in the last of them. Finds out with a probe key that it removes
+ *  again wherever it landed.
+ */
+static int new_keys_stray(void)
+{
+   static const char probe[] = "lumidaisy_placement_probe";
+   const char **sections = NULL;
+   int i, n;
+
+   set_config_string("settings", probe, "1");
+   if (get_config_string("settings", probe, NULL)) {
+      set_config_string("settings", probe, NULL);
+      return FALSE;
+   }
+
+   n = list_config_sections(&sections);
+   for (i = 0; i < n; i++) {
+      if (get_config_string(sections[i], probe, NULL)) {
+         set_config_string(sections[i], probe, NULL);
+         break;
+      }
+   }
+   free_config_entries(&sections);
+   return TRUE;
+}
+
 /* write_config:
  *  Writes style, image, image_direction, style_direction and
  *  image_emboss_distance, in that order, into section "settings" of the
- *  selected configuration. Does not flush.
+ *  selected configuration. Does not flush, except in one case: when
+ *  "settings" exists, lacks some of these keys and the library would put
+ *  new keys into a later section (see new_keys_stray), a second
+ *  "[settings]" header line is added first, so that the new keys follow it
+ *  and are read back as part of "settings"; the file is then written and
+ *  selected again, so that the rest of this run sees what the file holds.
+ *  Every line already in the file stays where it is.
  */
 void write_config(void)
 {
+   int missing = FALSE;
+   int repaired = FALSE;
+   int i;
+
+   for (i = 0; i < 5; i++) {
+      if (!get_config_string("settings", written_keys[i], NULL))
+         missing = TRUE;
+   }
+
+   if (missing && new_keys_stray()) {
+      /* dumped as a "[settings]" header line, not seen as one until reloaded */
+      set_config_string("settings", "[settings] ", " ");
+      repaired = TRUE;
+   }
+
    set_config_int("settings", "style", style);
    set_config_int("settings", "image", image);
    set_config_int("settings", "image_direction", image_direction);
    set_config_int("settings", "style_direction", direction);
    set_config_int("settings", "image_emboss_distance", emboss_distance);
+
+   if (repaired && config_path[0]) {
+      flush_config_file();
+      set_config_file(config_path);
+   }
 }

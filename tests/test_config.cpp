@@ -385,7 +385,7 @@ TEST_F(Config, WriteIntoAFreshFileHoldsExactlyTheFiveKeys)
 
 /* Hand-written files: everything the program does not write is read back
  * the same after a write and shutdown, every '#' comment stays in order,
- * and the five keys hold the new values in section "settings".
+ * and the five keys hold the last values written in section "settings".
  */
 const char *const hand_written[] = {
    /* all five keys present */
@@ -405,6 +405,12 @@ const char *const hand_written[] = {
    "[color1]\nr=1\n# after r\nb=2\n\n"
    "[other]\nstyle=99\nimage=99\n",
 
+   /* "settings" directly followed by further sections, no blank line */
+   "[settings]\nstyle5_steps=10\n# steps\n[color0]\nr=5\n[extra]\nimage=42\n",
+
+   /* the same with only a comment in "settings", twice, and a blank line later */
+   "[settings]\n# nothing yet\n[color0]\nr=5\n[settings]\nstyle=1\n[extra]\nx=1\n\n[last]\ny=2\n",
+
    /* "settings" last, no newline at the end */
    "[color2]\ng=7\n[settings]\nstyle=2",
 };
@@ -419,6 +425,9 @@ TEST_F(Config, WriteKeepsHandWrittenContent)
       allegro_exit();
       start();
       read_config();
+      style = 4;
+      image = 0;
+      write_config();   /* a second write in the same run must win */
       style = 5;
       image = 1;
       image_direction = 0;
