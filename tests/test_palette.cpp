@@ -214,7 +214,7 @@ TEST(Rotate, TwoHundredFiftySixStepsRestoreThePalette)
  */
 TEST(Update, PreviewStepRotatesAndUploadsWithoutTheRetrace)
 {
-   ASSERT_TRUE(allegro_none_init());
+   ASSERT_TRUE(init_allegro_none());
    PALETTE before, expected;
    distinct_palette(before);
    memcpy(p, before, sizeof(PALETTE));

@@ -23,7 +23,7 @@ protected:
 
    void SetUp() override
    {
-      ASSERT_TRUE(allegro_none_init());
+      ASSERT_TRUE(init_allegro_none());
       dir = make_temp_dir();
       /* an empty per-user folder: the settings are the defaults */
       env = { "APPDATA=" + dir + "/appdata", "XDG_CONFIG_HOME=" + dir + "/xdg",

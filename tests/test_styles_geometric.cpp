@@ -18,7 +18,7 @@ class Styles : public ::testing::Test {
 protected:
    void SetUp() override
    {
-      ASSERT_TRUE(allegro_none_init());
+      ASSERT_TRUE(init_allegro_none());
       moire_steps = 2000;
    }
    void TearDown() override
@@ -217,7 +217,7 @@ class StyleInvariants : public ::testing::TestWithParam<style_case> {
 protected:
    void SetUp() override
    {
-      ASSERT_TRUE(allegro_none_init());
+      ASSERT_TRUE(init_allegro_none());
       moire_steps = 300;
    }
    void TearDown() override
@@ -368,15 +368,6 @@ TEST_F(Styles, MoireCentres)
       EXPECT_EQ(x, c.x) << "g " << c.g << " on " << c.w << "x" << c.h;
       EXPECT_EQ(y, c.y) << "g " << c.g << " on " << c.w << "x" << c.h;
    }
-}
-
-bool same_pixels(BITMAP *a, BITMAP *b)
-{
-   for (int y = 0; y < a->h; y++)
-      for (int x = 0; x < a->w; x++)
-         if (getpixel(a, x, y) != getpixel(b, x, y))
-            return false;
-   return true;
 }
 
 TEST_F(Styles, MoireDrawsOneOutlinePerPosition)

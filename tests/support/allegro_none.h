@@ -1,6 +1,4 @@
-/* Allegro without hardware, set up once per test program, and small
- * helpers for 8-bit memory bitmaps.
- */
+/* Allegro without hardware for drawing tests, plus small bitmap helpers. */
 #ifndef LUMIDAISY_TEST_ALLEGRO_NONE_H
 #define LUMIDAISY_TEST_ALLEGRO_NONE_H
 
@@ -8,18 +6,48 @@
 #include <errno.h>
 #include <stdlib.h>
 
-/* allegro_none_init:
- *  install_allegro(SYSTEM_NONE) and 8-bit colour depth, on the first call
- *  only. Returns false when the library cannot start.
+/* init_allegro_none:
+ *  Installs Allegro with the SYSTEM_NONE driver and 8-bit colour, once per
+ *  process. Returns false when that fails.
  */
-inline bool allegro_none_init(void)
+inline bool init_allegro_none(void)
 {
-   static int result = [] {
-      int r = install_allegro(SYSTEM_NONE, &errno, atexit);
+   static int state = 0;   /* 0 not tried, 1 ready, -1 failed */
+
+   if (state == 0) {
+      state = (install_allegro(SYSTEM_NONE, &errno, atexit) == 0) ? 1 : -1;
       set_color_depth(8);
-      return r;
-   }();
-   return result == 0;
+   }
+   return state == 1;
+}
+
+/* pattern_value, fill_pattern:
+ *  A deterministic non-trivial index pattern, varied by k.
+ */
+inline unsigned char pattern_value(int x, int y, int k)
+{
+   return (unsigned char)(x * 7 + y * 13 + k * 29 + (x * y) % 5);
+}
+
+inline void fill_pattern(BITMAP *bmp, int k)
+{
+   for (int y = 0; y < bmp->h; y++)
+      for (int x = 0; x < bmp->w; x++)
+         bmp->line[y][x] = pattern_value(x, y, k);
+}
+
+/* same_pixels:
+ *  True when a and b have the same size and identical pixels.
+ */
+inline bool same_pixels(BITMAP *a, BITMAP *b)
+{
+   if (a->w != b->w || a->h != b->h)
+      return false;
+   for (int y = 0; y < a->h; y++)
+      for (int x = 0; x < a->w; x++)
+         if (a->line[y][x] != b->line[y][x])
+            return false;
+   return true;
 }
 
 /* make_filled:
