@@ -163,6 +163,55 @@ TEST_F(RenderTool, OptionsOverrideAndAreRepairedAsOnLoading)
    }
 }
 
+TEST_F(RenderTool, SettingsComeFromTheUsersFileThenTheOptions)
+{
+   std::string folder = dir + "/appdata/Quillomar Software";
+   ASSERT_EQ(mkdir((dir + "/appdata").c_str(), 0755), 0);
+   ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+   write_file(folder + "/Lumidaisy.ini",
+              "[settings]\nstyle = 1\ntotal_colors = 4\n[color0]\nr = 5\ng = 6\nb = 7\n");
+
+   struct { std::vector<std::string> with_file, without_file; } cases[] = {
+      { {}, { "--style", "1", "--total-colors", "4", "--color", "0:5,6,7" } },
+      { { "--style", "2" }, { "--style", "2", "--total-colors", "4", "--color", "0:5,6,7" } },
+      { { "--color", "0:1,2,3" }, { "--style", "1", "--total-colors", "4", "--color", "0:1,2,3" } },
+   };
+   for (const auto &c : cases) {
+      std::vector<std::string> a = c.with_file;
+      a.insert(a.end(), { "--size", "40x30", "--palette-out", dir + "/a.pal", dir + "/a.bmp" });
+      ASSERT_EQ(render(a), 0);
+
+      std::vector<std::string> b = c.without_file;
+      b.insert(b.end(), { "--size", "40x30", "--palette-out", dir + "/b.pal", dir + "/b.bmp" });
+      b.insert(b.begin(), LUMIDAISY_RENDER_BIN);
+      std::vector<std::string> empty_env = env;
+      empty_env[0] = "APPDATA=" + dir + "/nowhere";
+      ASSERT_EQ(run_process(b, empty_env, 120000), 0);
+
+      EXPECT_EQ(read_file(dir + "/a.bmp"), read_file(dir + "/b.bmp")) << c.without_file[1];
+      EXPECT_EQ(read_file(dir + "/a.pal"), read_file(dir + "/b.pal")) << c.without_file[1];
+      for (const char *name : { "/a.bmp", "/a.pal", "/b.bmp", "/b.pal" })
+         unlink((dir + name).c_str());
+   }
+}
+
+TEST_F(RenderTool, SeedsOnlyWhenAsked)
+{
+   /* Random Noise; an unseeded generator starts as srand(1) would */
+   auto noise = [&](std::vector<std::string> extra, const char *name) {
+      std::vector<std::string> args = { "--style", "7", "--size", "48x32" };
+      args.insert(args.end(), extra.begin(), extra.end());
+      args.push_back(dir + "/" + name);
+      EXPECT_EQ(render(args), 0) << name;
+      return read_file(dir + "/" + name);
+   };
+   std::string five = noise({ "--seed", "5" }, "five.bmp");
+   EXPECT_EQ(noise({ "--seed", "5" }, "five-again.bmp"), five);
+   EXPECT_NE(noise({ "--seed", "6" }, "six.bmp"), five);
+   EXPECT_EQ(noise({}, "unseeded.bmp"), noise({ "--seed", "1" }, "one.bmp"));
+   EXPECT_NE(noise({}, "unseeded.bmp"), five);
+}
+
 TEST_F(RenderTool, ColoursKeepTheirLowByteRawAndAreClampedInThePicture)
 {
    /* slot 0 is entry 0 of the gradient: raw bytes in the palette file,
