@@ -27,9 +27,9 @@ static const char usage_text[] =
    "  --help                  print this text\n"
    "Settings start from the user's configuration; options override them.\n";
 
-void print_render_usage(void *f)
+void print_render_usage(FILE *f)
 {
-   fputs(usage_text, (FILE *)f);
+   fputs(usage_text, f);
 }
 
 /* scan_long:

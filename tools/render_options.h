@@ -2,6 +2,8 @@
 #ifndef LUMIDAISY_RENDER_OPTIONS_H
 #define LUMIDAISY_RENDER_OPTIONS_H
 
+#include <stdio.h>
+
 #define RENDER_MAX_SIDE 32768
 #define RENDER_MAX_AREA (1L << 28)
 
@@ -48,6 +50,6 @@ void apply_render_options(const render_options *opt);
 /* print_render_usage:
  *  Writes the usage text to f.
  */
-void print_render_usage(void *f);
+void print_render_usage(FILE *f);
 
 #endif
