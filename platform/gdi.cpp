@@ -175,14 +175,21 @@ static int component_6(unsigned char byte)
    return (v < 0) ? 0 : (v > 63) ? 63 : v;
 }
 
+/* palette_pixels:
+ *  The 256 colours of pal in the window's pixel format.
+ */
+static void palette_pixels(const struct hdc_state *dc, const RGB *pal, unsigned long *pixel)
+{
+   for (int i = 0; i < PAL_SIZE; i++)
+      pixel[i] = rgb8_pixel(dc, _rgb_scale_6[component_6(pal[i].r)],
+                            _rgb_scale_6[component_6(pal[i].g)],
+                            _rgb_scale_6[component_6(pal[i].b)]);
+}
+
 void set_palette_to_hdc(HDC dc, const RGB *pal)
 {
-   if (!dc || !dc->display)
-      return;
-   for (int i = 0; i < PAL_SIZE; i++)
-      dc->pixel[i] = rgb8_pixel(dc, _rgb_scale_6[component_6(pal[i].r)],
-                                _rgb_scale_6[component_6(pal[i].g)],
-                                _rgb_scale_6[component_6(pal[i].b)]);
+   if (dc && dc->display)
+      palette_pixels(dc, pal, dc->pixel);
 }
 
 static int host_byte_order(void)
@@ -257,10 +264,7 @@ void draw_to_hdc(HDC dc, BITMAP *bmp, int x, int y)
 
    if (bitmap_color_depth(bmp) == 8) {
       unsigned long pixel[256];
-      for (int i = 0; i < PAL_SIZE; i++)
-         pixel[i] = rgb8_pixel(dc, _rgb_scale_6[component_6(_current_palette[i].r)],
-                               _rgb_scale_6[component_6(_current_palette[i].g)],
-                               _rgb_scale_6[component_6(_current_palette[i].b)]);
+      palette_pixels(dc, _current_palette, pixel);
       translate_8(pixel, bmp, img);
    }
    else {

@@ -400,6 +400,66 @@ TEST_F(WindowLayer, PaintsCoalesceAndTimersStopWhenKilled)
    EXPECT_FALSE(InvalidateRect(w, NULL, FALSE));   /* released */
 }
 
+TEST_F(WindowLayer, DrawTranslatesThroughCurrentPaletteClamped)
+{
+   /* The library's palette as set without the program's clamping. */
+   const struct { RGB raw; uint32_t shown; } cases[] = {
+      { { 63, 0, 0, 0 }, 0xFF0000u },
+      { { 0, 63, 63, 0 }, 0x00FFFFu },
+      { { 255, 64, 128, 0 }, 0x00FF00u },   /* -1 -> 0, 64 -> 63, -128 -> 0 */
+      { { 200, 127, 0, 0 }, 0x00FF00u },
+      { { 0, 0, 0, 0 }, 0x000000u },
+   };
+   const int n = (int)(sizeof(cases) / sizeof(cases[0]));
+
+   HWND w = CreateWindowExA(0, "probe", "probe", WS_OVERLAPPED, 0, 0, n, 2, 0, NULL, NULL,
+                            NULL);
+   ASSERT_NE(w, 0u);
+   ShowWindow(w, SW_SHOW);
+   BITMAP *bmp = create_bitmap(n, 2);
+   ASSERT_NE(bmp, nullptr);
+   PALETTE pal;
+   memset(pal, 0, sizeof(pal));
+   for (int i = 0; i < n; i++) {
+      pal[10 + i] = cases[i].raw;
+      bmp->line[0][i] = bmp->line[1][n - 1 - i] = (unsigned char)(10 + i);
+   }
+   set_palette(pal);
+
+   PAINTSTRUCT ps;
+   HDC dc = BeginPaint(w, &ps);
+   ASSERT_NE(dc, nullptr);
+   draw_to_hdc(dc, bmp, 0, 0);
+   EndPaint(w, &ps);
+   XSync(x_display(), False);
+
+   std::vector<uint32_t> pixels;
+   ASSERT_TRUE(x_grab(server.display, w, 0, 0, n, 2, &pixels));
+   for (int i = 0; i < n; i++) {
+      EXPECT_EQ(pixels[(size_t)i], cases[i].shown) << "case " << i;
+      EXPECT_EQ(pixels[(size_t)(2 * n - 1 - i)], cases[i].shown) << "case " << i << " mirrored";
+   }
+
+   destroy_bitmap(bmp);
+   DestroyWindow(w);
+   MSG m = next_message(WM_DESTROY);
+   DispatchMessageA(&m);
+}
+
+TEST_F(WindowLayer, LibraryTimerRunsWithoutHardware)
+{
+   static volatile int ticks;
+   struct local {
+      static void tick(void) { ticks++; }
+   };
+   ticks = 0;
+   ASSERT_EQ(install_int(local::tick, 1), 0);
+   for (int waited = 0; waited < 10000 && ticks < 3; waited += 10)
+      rest(10);
+   remove_int(local::tick);
+   EXPECT_GE(ticks, 3) << "the library's timer never ran";
+}
+
 TEST_F(WindowLayer, QuitEndsTheLoopWithItsCode)
 {
    PostQuitMessage(7);
