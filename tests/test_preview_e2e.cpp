@@ -186,6 +186,7 @@ int rotation_shown(const scene_picture &scene, const std::vector<uint32_t> &pixe
 class PreviewEndToEnd : public ::testing::Test {
  protected:
    xvfb_server server = {};
+   xvfb_server other = {};     /* a second screen, when a test needs one */
    std::string appdata;
    std::vector<pid_t> started;
 
@@ -200,6 +201,7 @@ class PreviewEndToEnd : public ::testing::Test {
       for (pid_t pid : started)
          kill_process(pid);
       xvfb_stop(&server);
+      xvfb_stop(&other);
       remove_tree(appdata);
    }
 
@@ -411,7 +413,12 @@ TEST_F(PreviewEndToEnd, LostDisplayEndsPreview)
 
 TEST_F(PreviewEndToEnd, FullScreenSaverDoesNotBlockPreview)
 {
-   pid_t saver = start_preview("/s", env());
+   /* The saver on a second screen of its own: whatever lock it holds is the
+    * same user's, and its full-screen window cannot hide the preview. */
+   ASSERT_TRUE(xvfb_start(&other, 640, 480, 24));
+   std::vector<std::string> saver_env = env();
+   saver_env[0] = "DISPLAY=" + other.display;
+   pid_t saver = start_preview("/s", saver_env);
    unsigned long host;
    start_host(&host);
    std::vector<unsigned long> before = children_of(server.display, host);
@@ -426,7 +433,8 @@ TEST_F(PreviewEndToEnd, FullScreenSaverDoesNotBlockPreview)
 
    ASSERT_EQ(run_process({ "xdotool", "windowkill", std::to_string(host) }, env(), DEADLINE_MS), 0);
    EXPECT_EQ(finished(preview), 0);
-   (void)saver;   /* still running or long ended; the fixture stops it */
+   kill(saver, SIGKILL);
+   finished(saver);
 }
 
 }  /* namespace */
