@@ -1,7 +1,140 @@
-/* Preview mode. Not available yet. */
+/* Preview mode: the scene at the size of the host's pane, cycled by a
+ * window timer and painted into a child window of the pane.
+ */
 #include "app/modes.h"
+#include "app/preview.h"
+#include "platform/allegro_timer.h"
+#include "platform/gdi.h"
+#include "scene/scene.h"
 
-int do_preview(HINSTANCE, HINSTANCE, HWND)
+#include <errno.h>
+#include <stdlib.h>
+#include <time.h>
+
+#define PREVIEW_CLASS   "sspreview"
+#define PREVIEW_TITLE   "Lumidaisy Screen Saver"
+#define PREVIEW_TIMER   1
+#define PREVIEW_PERIOD  15
+#define PREVIEW_DEFAULT_SIZE 256
+
+LRESULT preview_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
-   return 1;
+   PAINTSTRUCT ps;
+   HDC dc;
+
+   switch (message) {
+      case WM_CREATE:
+         SetTimer(window, PREVIEW_TIMER, PREVIEW_PERIOD, NULL);
+         return 0;
+
+      case WM_TIMER:
+         ss_update();
+         InvalidateRect(window, NULL, FALSE);
+         return 0;
+
+      case WM_PAINT:
+         dc = BeginPaint(window, &ps);
+         upload_palette(p);
+         set_palette_to_hdc(dc, _current_palette);
+         draw_to_hdc(dc, buffer, 0, 0);
+         EndPaint(window, &ps);
+         return 0;
+
+      case WM_DESTROY:
+         KillTimer(window, PREVIEW_TIMER);
+         PostQuitMessage(0);
+         return 0;
+
+      default:
+         return DefWindowProcA(window, message, wparam, lparam);
+   }
+}
+
+/* register_preview_class:
+ *  The class "sspreview": redrawn whole on any size change, no background.
+ */
+static void register_preview_class(HINSTANCE instance)
+{
+   WNDCLASSA wc;
+
+   wc.style = CS_HREDRAW | CS_VREDRAW;
+   wc.lpfnWndProc = preview_wnd_proc;
+   wc.cbClsExtra = 0;
+   wc.cbWndExtra = 0;
+   wc.hInstance = instance;
+   wc.hIcon = LoadIconA(NULL, IDI_APPLICATION);
+   wc.hCursor = LoadCursorA(NULL, IDC_ARROW);
+   wc.hbrBackground = NULL;
+   wc.lpszMenuName = NULL;
+   wc.lpszClassName = PREVIEW_CLASS;
+   RegisterClassA(&wc);
+}
+
+/* do_preview:
+ *  Builds the scene at the pane's client size and runs the window until it
+ *  is destroyed; returns the quit code, 0. Without a pane (parent 0) the
+ *  window is a 256 x 256 top-level one that the user closes. Returns 1 at
+ *  once when the pane names no window or there is no display, and 1 when
+ *  the picture or the window cannot be made.
+ */
+int do_preview(HINSTANCE instance, HINSTANCE previous, HWND parent)
+{
+   int width = PREVIEW_DEFAULT_SIZE, height = PREVIEW_DEFAULT_SIZE;
+   RECT client;
+   MSG message;
+   HWND window;
+
+   if (!previous)
+      register_preview_class(instance);
+
+   if (parent) {
+      if (!GetClientRect(parent, &client))
+         return 1;
+      width = (int)client.right;
+      height = (int)client.bottom;
+   }
+   else if (!GetDesktopWindow()) {
+      return 1;
+   }
+   if (width <= 0 || height <= 0)
+      return 1;
+
+   if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0)
+      return 1;
+   install_timer_without_hardware();
+   set_palette(default_palette);
+   set_gdi_color_format();
+
+   buffer = create_bitmap(width, height);
+   if (!buffer)
+      return 1;
+
+   srand((unsigned)time(NULL));
+   ss_init();
+   ss_update();
+
+   if (parent)
+      window = CreateWindowExA(0, PREVIEW_CLASS, NULL, WS_CHILD, 0, 0, width, height,
+                               parent, NULL, instance, NULL);
+   else
+      window = CreateWindowExA(0, PREVIEW_CLASS, PREVIEW_TITLE,
+                               WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 0, 0, width, height,
+                               0, NULL, instance, NULL);
+   if (!window) {
+      destroy_bitmap(buffer);
+      buffer = NULL;
+      return 1;
+   }
+
+   ShowWindow(window, SW_SHOW);
+   UpdateWindow(window);
+
+   while (GetMessageA(&message, 0, 0, 0)) {
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+   }
+
+   destroy_bitmap(buffer);
+   buffer = NULL;
+   return (int)message.wParam;
 }

@@ -19,6 +19,8 @@ typedef void *HANDLE;
 typedef void *HINSTANCE;
 typedef unsigned long HWND;        /* an X window id; 0 is no window */
 typedef const char *LPCSTR;
+typedef uint16_t ATOM;
+typedef struct hdc_state *HDC;     /* a window's drawing state during a paint */
 
 #ifndef TRUE
 #define TRUE 1

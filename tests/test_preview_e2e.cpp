@@ -1,0 +1,440 @@
+/* The preview end to end: the real program in a window of another program
+ * on a private X server, read back from the screen.
+ */
+#include <gtest/gtest.h>
+
+#include "scene/scene.h"
+#include "tests/support/process.h"
+#include "tests/support/xvfb.h"
+
+#include <X11/Xlib.h>
+#include <errno.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const char *const HOST_TITLE = "lumidaisy host";
+const char *const OWN_TITLE = "Lumidaisy Screen Saver";
+const int DEADLINE_MS = 20000;
+
+std::vector<unsigned long> children_of(const std::string &display, unsigned long win)
+{
+   std::vector<unsigned long> list;
+   Display *d = XOpenDisplay(display.c_str());
+   if (!d)
+      return list;
+   Window root, parent, *children = NULL;
+   unsigned count = 0;
+   if (XQueryTree(d, win ? (Window)win : DefaultRootWindow(d), &root, &parent, &children, &count)) {
+      for (unsigned i = 0; i < count; i++)
+         list.push_back(children[i]);
+      if (children)
+         XFree(children);
+   }
+   XCloseDisplay(d);
+   return list;
+}
+
+/* wait_new_child:
+ *  A child of win that was not in before, once it is viewable; 0 if none
+ *  comes within the deadline.
+ */
+unsigned long wait_new_child(const std::string &display, unsigned long win,
+                             const std::vector<unsigned long> &before)
+{
+   for (int waited = 0; waited < DEADLINE_MS; waited += 50) {
+      for (unsigned long c : children_of(display, win)) {
+         bool old = false;
+         for (unsigned long b : before)
+            old = old || (b == c);
+         if (old)
+            continue;
+         Display *d = XOpenDisplay(display.c_str());
+         XWindowAttributes attr;
+         bool viewable = d && XGetWindowAttributes(d, (Window)c, &attr) && attr.map_state == IsViewable;
+         if (d)
+            XCloseDisplay(d);
+         if (viewable)
+            return c;
+      }
+      usleep(50000);
+   }
+   return 0;
+}
+
+void window_origin(const std::string &display, unsigned long win, int *x, int *y)
+{
+   Display *d = XOpenDisplay(display.c_str());
+   ASSERT_NE(d, nullptr);
+   Window root;
+   unsigned w, h, border, depth;
+   ASSERT_TRUE(XGetGeometry(d, (Window)win, &root, x, y, &w, &h, &border, &depth));
+   XCloseDisplay(d);
+}
+
+/* send_close:
+ *  What a window manager's close button does: WM_DELETE_WINDOW.
+ */
+void send_close(const std::string &display, unsigned long win)
+{
+   Display *d = XOpenDisplay(display.c_str());
+   ASSERT_NE(d, nullptr);
+   XEvent ev;
+   memset(&ev, 0, sizeof(ev));
+   ev.xclient.type = ClientMessage;
+   ev.xclient.window = (Window)win;
+   ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+   ev.xclient.format = 32;
+   ev.xclient.data.l[0] = (long)XInternAtom(d, "WM_DELETE_WINDOW", False);
+   ev.xclient.data.l[1] = CurrentTime;
+   XSendEvent(d, (Window)win, False, NoEventMask, &ev);
+   XSync(d, False);
+   XCloseDisplay(d);
+}
+
+/* The scene the program builds at a size with the settings in appdata:
+ * its palette indices and its gradient, made here with the same parts.
+ * determined is false while the style leaves pixels it does not reach,
+ * whose indices in the program are whatever its picture held. */
+struct scene_picture {
+   int w = 0, h = 0;
+   bool determined = false;
+   std::vector<unsigned char> index;
+   PALETTE gradient;
+};
+
+void build_scene_over(const std::string &appdata, int w, int h, int fill,
+                      std::vector<unsigned char> *index)
+{
+   setenv("APPDATA", appdata.c_str(), 1);
+   buffer = create_bitmap(w, h);
+   ASSERT_NE(buffer, nullptr);
+   clear_to_color(buffer, fill);
+   ss_init();
+   index->resize((size_t)w * h);
+   for (int y = 0; y < h; y++)
+      memcpy(&(*index)[(size_t)y * w], buffer->line[y], (size_t)w);
+   destroy_bitmap(buffer);
+   buffer = NULL;
+}
+
+void build_expected(const std::string &appdata, int w, int h, scene_picture *out)
+{
+   static bool started;
+   if (!started) {
+      ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0);
+      started = true;
+   }
+   std::vector<unsigned char> over_other;
+   build_scene_over(appdata, w, h, 0xA5, &over_other);
+   build_scene_over(appdata, w, h, 0, &out->index);
+   out->w = w;
+   out->h = h;
+   out->determined = (over_other == out->index);
+   memcpy(out->gradient, p, sizeof(PALETTE));
+}
+
+int shown_component(unsigned char byte)
+{
+   int v = (signed char)byte;
+   v = v < 0 ? 0 : v > 63 ? 63 : v;
+   return _rgb_scale_6[v];
+}
+
+uint32_t shown_colour(const RGB &c)
+{
+   return ((uint32_t)shown_component(c.r) << 16) | ((uint32_t)shown_component(c.g) << 8) |
+          (uint32_t)shown_component(c.b);
+}
+
+/* rotation_shown:
+ *  The k for which the pixels are the scene with entry i of the palette
+ *  holding gradient entry (i + k) mod 256, as after k outward steps;
+ *  -1 when no rotation explains every pixel. While the scene is not
+ *  determined, 0 when every pixel is a colour of the gradient.
+ */
+int rotation_shown(const scene_picture &scene, const std::vector<uint32_t> &pixels)
+{
+   if (pixels.size() != scene.index.size())
+      return -1;
+   if (!scene.determined) {
+      for (uint32_t px : pixels) {
+         bool found = false;
+         for (int i = 0; i < 256 && !found; i++)
+            found = (px == shown_colour(scene.gradient[i]));
+         if (!found)
+            return -1;
+      }
+      return 0;
+   }
+   for (int k = 0; k < 256; k++) {
+      bool all = true;
+      for (size_t i = 0; i < pixels.size() && all; i++)
+         all = (pixels[i] == shown_colour(scene.gradient[(scene.index[i] + k) % 256]));
+      if (all)
+         return k;
+   }
+   return -1;
+}
+
+class PreviewEndToEnd : public ::testing::Test {
+ protected:
+   xvfb_server server = {};
+   xvfb_server other = {};     /* a second screen, when a test needs one */
+   std::string appdata;
+   std::vector<pid_t> started;
+
+   void SetUp() override
+   {
+      ASSERT_TRUE(xvfb_start(&server, 640, 480, 24));
+      appdata = make_temp_dir();
+   }
+
+   void TearDown() override
+   {
+      for (pid_t pid : started)
+         kill_process(pid);
+      xvfb_stop(&server);
+      xvfb_stop(&other);
+      remove_tree(appdata);
+   }
+
+   std::vector<std::string> env(void)
+   {
+      return { "DISPLAY=" + server.display, "APPDATA=" + appdata };
+   }
+
+   pid_t start(const std::vector<std::string> &argv, const std::vector<std::string> &environment)
+   {
+      pid_t pid = spawn_process(argv, environment);
+      EXPECT_GT(pid, 0);
+      started.push_back(pid);
+      return pid;
+   }
+
+   /* finished:
+    *  Waits for a started process and forgets it; its exit code, or -1.
+    */
+   int finished(pid_t pid)
+   {
+      int code = -1;
+      if (!wait_process(pid, DEADLINE_MS, &code))
+         return -1;
+      for (size_t i = 0; i < started.size(); i++)
+         if (started[i] == pid)
+            started.erase(started.begin() + (long)i);
+      return code;
+   }
+
+   /* start_host:
+    *  A window of another program, mapped; its id through *win.
+    */
+   pid_t start_host(unsigned long *win)
+   {
+      pid_t pid = start({ "xmessage", "-geometry", "210x150+20+30", "-title", HOST_TITLE,
+                          "host" }, env());
+      *win = x_wait_window(server.display, HOST_TITLE, DEADLINE_MS);
+      EXPECT_NE(*win, 0u);
+      return pid;
+   }
+
+   pid_t start_preview(const std::string &args, const std::vector<std::string> &environment)
+   {
+      std::vector<std::string> argv = { LUMIDAISY_BIN };
+      if (!args.empty())
+         argv.push_back(args);
+      return start(argv, environment);
+   }
+
+   std::vector<uint32_t> grab(unsigned long win, int w, int h)
+   {
+      std::vector<uint32_t> pixels;
+      EXPECT_TRUE(x_grab(server.display, win, 0, 0, w, h, &pixels));
+      return pixels;
+   }
+
+   /* expect_live_scene:
+    *  The window shows the scene through a rotation of its gradient, and a
+    *  later picture through another rotation.
+    */
+   void expect_live_scene(unsigned long win, int w, int h)
+   {
+      scene_picture scene;
+      build_expected(appdata, w, h, &scene);
+      /* The window may be seen mapped a moment before its first paint. */
+      std::vector<uint32_t> first_pixels;
+      int first = -1;
+      for (int waited = 0; waited < DEADLINE_MS && first < 0; waited += 20) {
+         first_pixels = grab(win, w, h);
+         first = rotation_shown(scene, first_pixels);
+         if (first < 0)
+            usleep(20000);
+      }
+      ASSERT_GE(first, 0) << "the window does not show the scene";
+
+      std::vector<uint32_t> later_pixels = first_pixels;
+      for (int waited = 0; waited < DEADLINE_MS && later_pixels == first_pixels; waited += 20) {
+         usleep(20000);
+         later_pixels = grab(win, w, h);
+         int later = rotation_shown(scene, later_pixels);
+         ASSERT_GE(later, 0) << "a later picture is not the scene";
+         if (scene.determined && later_pixels != first_pixels) {
+            EXPECT_NE(later, first);
+         }
+      }
+      EXPECT_NE(later_pixels, first_pixels) << "the colours never moved";
+   }
+};
+
+TEST_F(PreviewEndToEnd, LiveSceneInChildCoveringHostPane)
+{
+   unsigned long host;
+   start_host(&host);
+   int host_w, host_h;
+   unsigned long host_parent;
+   ASSERT_TRUE(x_window_geometry(server.display, host, &host_w, &host_h, &host_parent));
+   std::vector<unsigned long> before = children_of(server.display, host);
+
+   pid_t preview = start_preview("/p " + std::to_string(host), env());
+   unsigned long child = wait_new_child(server.display, host, before);
+   ASSERT_NE(child, 0u) << "no preview window inside the host";
+
+   int w, h, x, y;
+   unsigned long parent;
+   ASSERT_TRUE(x_window_geometry(server.display, child, &w, &h, &parent));
+   window_origin(server.display, child, &x, &y);
+   EXPECT_EQ(parent, host);
+   EXPECT_EQ(x, 0);
+   EXPECT_EQ(y, 0);
+   EXPECT_EQ(w, host_w);
+   EXPECT_EQ(h, host_h);
+
+   expect_live_scene(child, w, h);
+
+   ASSERT_EQ(run_process({ "xdotool", "windowkill", std::to_string(host) }, env(), DEADLINE_MS), 0);
+   EXPECT_EQ(finished(preview), 0);
+}
+
+TEST_F(PreviewEndToEnd, EndsWithZeroWhenHostWindowGoes)
+{
+   enum how { XDOTOOL_KILL, HOST_PROCESS_KILLED, WINDOW_DESTROYED };
+   const struct { how way; const char *name; } cases[] = {
+      { XDOTOOL_KILL, "xdotool windowkill" },
+      { HOST_PROCESS_KILLED, "host process killed" },
+      { WINDOW_DESTROYED, "host window destroyed by another client" },
+   };
+
+   for (const auto &c : cases) {
+      SCOPED_TRACE(c.name);
+      unsigned long host;
+      pid_t host_pid = start_host(&host);
+      std::vector<unsigned long> before = children_of(server.display, host);
+      pid_t preview = start_preview("/p:" + std::to_string(host), env());
+      ASSERT_NE(wait_new_child(server.display, host, before), 0u);
+
+      if (c.way == XDOTOOL_KILL) {
+         ASSERT_EQ(run_process({ "xdotool", "windowkill", std::to_string(host) }, env(),
+                               DEADLINE_MS), 0);
+      }
+      else if (c.way == HOST_PROCESS_KILLED) {
+         kill(host_pid, SIGKILL);
+      }
+      else {
+         Display *d = XOpenDisplay(server.display.c_str());
+         ASSERT_NE(d, nullptr);
+         XDestroyWindow(d, (Window)host);
+         XSync(d, False);
+         XCloseDisplay(d);
+      }
+      EXPECT_EQ(finished(preview), 0);
+      kill(host_pid, SIGKILL);
+      finished(host_pid);
+   }
+}
+
+TEST_F(PreviewEndToEnd, NoWindowOrNoDisplayShowsNothingAndGivesOne)
+{
+   const struct { const char *args; bool display; } cases[] = {
+      { "/p 1073741822", true },     /* an id no client has */
+      { "/p:99999", true },
+      { "/p 1234", false },
+      { "/p", false },
+   };
+   std::vector<unsigned long> top_before = children_of(server.display, 0);
+
+   for (const auto &c : cases) {
+      SCOPED_TRACE(testing::Message() << c.args << (c.display ? "" : " without display"));
+      std::vector<std::string> environment = env();
+      if (!c.display)
+         environment[0] = "DISPLAY";
+      EXPECT_EQ(finished(start_preview(c.args, environment)), 1);
+   }
+   EXPECT_EQ(children_of(server.display, 0), top_before);
+   EXPECT_TRUE(x_find_windows(server.display, OWN_TITLE).empty());
+}
+
+TEST_F(PreviewEndToEnd, WithoutPaneOwnWindowThatClosingEnds)
+{
+   for (const char *args : { "/p", "/p 0" }) {
+      SCOPED_TRACE(args);
+      pid_t preview = start_preview(args, env());
+      unsigned long win = x_wait_window(server.display, OWN_TITLE, DEADLINE_MS);
+      ASSERT_NE(win, 0u);
+      int w, h;
+      unsigned long parent;
+      ASSERT_TRUE(x_window_geometry(server.display, win, &w, &h, &parent));
+      EXPECT_EQ(w, 256);
+      EXPECT_EQ(h, 256);
+      expect_live_scene(win, w, h);
+
+      send_close(server.display, win);
+      EXPECT_EQ(finished(preview), 0);
+      EXPECT_TRUE(x_find_windows(server.display, OWN_TITLE).empty());
+   }
+}
+
+TEST_F(PreviewEndToEnd, LostDisplayEndsPreview)
+{
+   unsigned long host;
+   start_host(&host);
+   std::vector<unsigned long> before = children_of(server.display, host);
+   pid_t preview = start_preview("/p " + std::to_string(host), env());
+   ASSERT_NE(wait_new_child(server.display, host, before), 0u);
+
+   xvfb_stop(&server);
+   EXPECT_EQ(finished(preview), 0) << "the preview must end, not hang or abort";
+}
+
+TEST_F(PreviewEndToEnd, FullScreenSaverDoesNotBlockPreview)
+{
+   /* The saver on a second screen of its own: whatever lock it holds is the
+    * same user's, and its full-screen window cannot hide the preview. */
+   ASSERT_TRUE(xvfb_start(&other, 640, 480, 24));
+   std::vector<std::string> saver_env = env();
+   saver_env[0] = "DISPLAY=" + other.display;
+   pid_t saver = start_preview("/s", saver_env);
+   unsigned long host;
+   start_host(&host);
+   std::vector<unsigned long> before = children_of(server.display, host);
+   pid_t preview = start_preview("/p " + std::to_string(host), env());
+   unsigned long child = wait_new_child(server.display, host, before);
+   ASSERT_NE(child, 0u);
+   int w, h;
+   unsigned long parent;
+   ASSERT_TRUE(x_window_geometry(server.display, child, &w, &h, &parent));
+
+   expect_live_scene(child, w, h);
+
+   ASSERT_EQ(run_process({ "xdotool", "windowkill", std::to_string(host) }, env(), DEADLINE_MS), 0);
+   EXPECT_EQ(finished(preview), 0);
+   kill(saver, SIGKILL);
+   finished(saver);
+}
+
+}  /* namespace */
