@@ -61,7 +61,11 @@ static void on_close_button(void)
 static int open_window(int w, int h)
 {
    static const int depths[] = { 0, 32, 24, 16, 15 };
-   int desktop = desktop_color_depth();
+   int desktop;
+
+   if (!system_driver)      /* the library could not start: no display */
+      return -1;
+   desktop = desktop_color_depth();
 
    for (int i = 0; i < (int)(sizeof(depths) / sizeof(depths[0])); i++) {
       int d = depths[i] ? depths[i] : desktop;

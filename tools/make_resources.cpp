@@ -152,7 +152,7 @@ static rgb pic_squares(int x, int y)
    const rgb red = { 220, 0, 0 }, yellow = { 255, 200, 0 };
    double d = fmax(fabs(cx(x)), fabs(cy(y)));
    int band = (int)(d / 3.0);
-   if (fmod(d, 3.0) < 1.0)
+   if (fmod(d, 3.0) >= 2.0)
       return shade(mix(yellow, red, band / 5.0), 0.6);   /* the square's outline */
    return mix(yellow, red, band / 5.0);
 }
