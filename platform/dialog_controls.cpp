@@ -8,6 +8,8 @@
 
 volatile int dc_close_requested;
 
+static volatile int click_pending, click_x, click_y;
+
 static DIALOG *running;
 
 static struct {
@@ -29,6 +31,27 @@ void dc_set_colours(void)
 void dc_set_dialog(DIALOG *objects)
 {
    running = objects;
+}
+
+void dc_note_mouse(int flags)
+{
+   if (flags & (MOUSE_FLAG_LEFT_DOWN | MOUSE_FLAG_RIGHT_DOWN | MOUSE_FLAG_MIDDLE_DOWN)) {
+      click_x = mouse_x;
+      click_y = mouse_y;
+      click_pending = 1;
+   }
+}
+
+int dc_take_click(int *x, int *y)
+{
+   if (!click_pending)
+      return 0;
+   click_pending = 0;
+   if (x)
+      *x = click_x;
+   if (y)
+      *y = click_y;
+   return 1;
 }
 
 static dm_control *control_of(DIALOG *d)
@@ -94,6 +117,9 @@ void dc_draw_bitmap(BITMAP *dst, HBITMAP picture, int x, int y)
 int dc_frame_proc(int msg, DIALOG *d, int c)
 {
    switch (msg) {
+      case MSG_CLICK:
+         dc_take_click(NULL, NULL);
+         break;
       case MSG_DRAW:
          rectfill(gui_get_screen(), d->x, d->y, d->x + d->w - 1, d->y + d->h - 1, col.face);
          break;
@@ -141,6 +167,7 @@ static void draw_button(DIALOG *d, int pressed)
 static int track_press(DIALOG *d, void (*draw)(DIALOG *, int))
 {
    int was = -1;
+   dc_take_click(NULL, NULL);
    while (gui_mouse_b()) {
       int in = inside(d, gui_mouse_x(), gui_mouse_y());
       if (in != was) {
@@ -150,6 +177,7 @@ static int track_press(DIALOG *d, void (*draw)(DIALOG *, int))
       rest(5);
    }
    int in = inside(d, gui_mouse_x(), gui_mouse_y());
+   dc_take_click(NULL, NULL);
    draw(d, 0);
    return in;
 }
@@ -181,6 +209,8 @@ static int button_proc(int msg, DIALOG *d, int c)
 
 static int group_proc(int msg, DIALOG *d, int)
 {
+   if (msg == MSG_CLICK)
+      dc_take_click(NULL, NULL);
    if (msg != MSG_DRAW)
       return D_O_K;
    BITMAP *s = gui_get_screen();
@@ -201,6 +231,8 @@ static int group_proc(int msg, DIALOG *d, int)
 
 static int text_proc(int msg, DIALOG *d, int)
 {
+   if (msg == MSG_CLICK)
+      dc_take_click(NULL, NULL);
    if (msg != MSG_DRAW)
       return D_O_K;
    BITMAP *s = gui_get_screen();
@@ -259,6 +291,8 @@ static int radio_proc(int msg, DIALOG *d, int)
 
 static int picture_proc(int msg, DIALOG *d, int)
 {
+   if (msg == MSG_CLICK)
+      dc_take_click(NULL, NULL);
    if (msg != MSG_DRAW)
       return D_O_K;
    BITMAP *s = gui_get_screen();
@@ -344,9 +378,12 @@ static void drop_list(DIALOG *d, int opened_by_mouse)
    int held = opened_by_mouse;       /* the opening press is still down */
    int done = 0;
 
+   dc_take_click(NULL, NULL);
+
    draw_list_items(d, top, hover);
    while (!done && !dc_close_requested) {
       int mx = gui_mouse_x(), my = gui_mouse_y();
+      int quick = !held && dc_take_click(&mx, &my);
       int in = mx >= d->x && mx < d->x + d->w && my > top && my < top + 1 + ctl->item_count * ih;
       int under = in ? (my - top - 1) / ih : -1;
 
@@ -363,7 +400,7 @@ static void drop_list(DIALOG *d, int opened_by_mouse)
             }
          }
       }
-      else if (gui_mouse_b()) {
+      else if (quick || gui_mouse_b()) {
          if (in)
             dm_choose(ctl->item->id, under);
          while (gui_mouse_b())
@@ -387,6 +424,7 @@ static void drop_list(DIALOG *d, int opened_by_mouse)
       }
       rest(5);
    }
+   dc_take_click(NULL, NULL);       /* the press that closed the list */
    redraw_all();
 }
 

@@ -37,6 +37,19 @@ int dc_frame_proc(int msg, DIALOG *d, int c);
  */
 extern volatile int dc_close_requested;
 
+/* dc_note_mouse:
+ *  Mouse driver callback: remembers a button press and where it was, so
+ *  that a click too quick for the GUI to see is not lost.
+ */
+void dc_note_mouse(int flags);
+
+/* dc_take_click:
+ *  Non-zero when a press was noted since the last call; its position goes
+ *  to *x, *y when they are given. Every control's click handler takes the
+ *  press it handles.
+ */
+int dc_take_click(int *x, int *y);
+
 /* dc_draw_bitmap:
  *  Draws a compiled-in picture at (x, y) of dst in its own colours.
  */

@@ -24,30 +24,21 @@ struct shown_state {
 static DIALOG objects[DL_MAX_CONTROLS + 2];
 static shown_state shown[DL_MAX_CONTROLS];
 
-static volatile int press_latch;
-
-/* note_press:
- *  Mouse driver callback: remembers that a button went down, however
- *  briefly, so that a quick click between two polls is not lost.
+/* deliver_click:
+ *  A press the GUI did not see (released before it looked): gives the
+ *  control under (x, y) the focus when it takes it, and the click.
  */
-static void note_press(int flags)
+static void deliver_click(DIALOG_PLAYER *player, int x, int y)
 {
-   if (flags & (MOUSE_FLAG_LEFT_DOWN | MOUSE_FLAG_RIGHT_DOWN | MOUSE_FLAG_MIDDLE_DOWN))
-      press_latch = 1;
-}
-
-/* latched_mouse_b:
- *  The GUI's view of the buttons: as they are, plus one report of a press
- *  that was released before anyone looked.
- */
-static int latched_mouse_b(void)
-{
-   int b = mouse_b;
-   if (press_latch) {
-      press_latch = 0;
-      b |= 1;
-   }
-   return b;
+   int hit = -1;
+   for (int i = 1; objects[i].proc; i++)
+      if (x >= objects[i].x && x < objects[i].x + objects[i].w &&
+          y >= objects[i].y && y < objects[i].y + objects[i].h)
+         hit = i;
+   if (hit < 0)
+      return;
+   offer_focus(objects, hit, &player->focus_obj, FALSE);
+   object_message(&objects[hit], MSG_CLICK, 0);
 }
 
 static void on_close_button(void)
@@ -149,9 +140,8 @@ INT_PTR DialogBoxParamA(HINSTANCE, LPCSTR name, HWND parent, DLGPROC proc, LPARA
    enable_hardware_cursor();
    select_mouse_cursor(MOUSE_CURSOR_ARROW);
    show_mouse(screen);
-   press_latch = 0;
-   mouse_callback = note_press;
-   gui_mouse_b = latched_mouse_b;
+   dc_take_click(NULL, NULL);
+   mouse_callback = dc_note_mouse;
    dc_close_requested = 0;
    set_close_button_callback(on_close_button);
    dc_set_colours();
@@ -169,6 +159,9 @@ INT_PTR DialogBoxParamA(HINSTANCE, LPCSTR name, HWND parent, DLGPROC proc, LPARA
          dm_escape();
          continue;
       }
+      int cx, cy;
+      if (dc_take_click(&cx, &cy) && !mouse_b)
+         deliver_click(player, cx, cy);
       if (!update_dialog(player)) {
          /* Allegro's own closing keys are not ours: keep the dialog up. */
          shutdown_dialog(player);
