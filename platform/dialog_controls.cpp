@@ -8,7 +8,11 @@
 
 volatile int dc_close_requested;
 
-static volatile int click_pending, click_x, click_y;
+/* Presses noted by the mouse driver and not yet handled, oldest first. */
+#define PRESS_QUEUE 8
+static volatile int press_x[PRESS_QUEUE], press_y[PRESS_QUEUE];
+static volatile unsigned press_in, press_out;
+static int press_already_taken;     /* the click being handled came from the queue */
 
 static DIALOG *running;
 
@@ -35,23 +39,42 @@ void dc_set_dialog(DIALOG *objects)
 
 void dc_note_mouse(int flags)
 {
-   if (flags & (MOUSE_FLAG_LEFT_DOWN | MOUSE_FLAG_RIGHT_DOWN | MOUSE_FLAG_MIDDLE_DOWN)) {
-      click_x = mouse_x;
-      click_y = mouse_y;
-      click_pending = 1;
-   }
+   if (!(flags & (MOUSE_FLAG_LEFT_DOWN | MOUSE_FLAG_RIGHT_DOWN | MOUSE_FLAG_MIDDLE_DOWN)))
+      return;
+   if (press_in - press_out >= PRESS_QUEUE)
+      return;                         /* full: the oldest presses win */
+   press_x[press_in % PRESS_QUEUE] = mouse_x;
+   press_y[press_in % PRESS_QUEUE] = mouse_y;
+   press_in++;
 }
 
 int dc_take_click(int *x, int *y)
 {
-   if (!click_pending)
+   if (press_out == press_in)
       return 0;
-   click_pending = 0;
    if (x)
-      *x = click_x;
+      *x = press_x[press_out % PRESS_QUEUE];
    if (y)
-      *y = click_y;
+      *y = press_y[press_out % PRESS_QUEUE];
+   press_out++;
    return 1;
+}
+
+/* take_handled_press:
+ *  A control handling a click takes that click's press off the queue,
+ *  unless it was delivered from the queue in the first place.
+ */
+static void take_handled_press(void)
+{
+   if (!press_already_taken)
+      dc_take_click(NULL, NULL);
+}
+
+void dc_click_object(DIALOG *d)
+{
+   press_already_taken = 1;
+   object_message(d, MSG_CLICK, 0);
+   press_already_taken = 0;
 }
 
 static dm_control *control_of(DIALOG *d)
@@ -118,7 +141,7 @@ int dc_frame_proc(int msg, DIALOG *d, int c)
 {
    switch (msg) {
       case MSG_CLICK:
-         dc_take_click(NULL, NULL);
+         take_handled_press();
          break;
       case MSG_DRAW:
          rectfill(gui_get_screen(), d->x, d->y, d->x + d->w - 1, d->y + d->h - 1, col.face);
@@ -167,7 +190,7 @@ static void draw_button(DIALOG *d, int pressed)
 static int track_press(DIALOG *d, void (*draw)(DIALOG *, int))
 {
    int was = -1;
-   dc_take_click(NULL, NULL);
+   take_handled_press();
    while (gui_mouse_b()) {
       int in = inside(d, gui_mouse_x(), gui_mouse_y());
       if (in != was) {
@@ -177,7 +200,6 @@ static int track_press(DIALOG *d, void (*draw)(DIALOG *, int))
       rest(5);
    }
    int in = inside(d, gui_mouse_x(), gui_mouse_y());
-   dc_take_click(NULL, NULL);
    draw(d, 0);
    return in;
 }
@@ -210,7 +232,7 @@ static int button_proc(int msg, DIALOG *d, int c)
 static int group_proc(int msg, DIALOG *d, int)
 {
    if (msg == MSG_CLICK)
-      dc_take_click(NULL, NULL);
+      take_handled_press();
    if (msg != MSG_DRAW)
       return D_O_K;
    BITMAP *s = gui_get_screen();
@@ -232,7 +254,7 @@ static int group_proc(int msg, DIALOG *d, int)
 static int text_proc(int msg, DIALOG *d, int)
 {
    if (msg == MSG_CLICK)
-      dc_take_click(NULL, NULL);
+      take_handled_press();
    if (msg != MSG_DRAW)
       return D_O_K;
    BITMAP *s = gui_get_screen();
@@ -292,7 +314,7 @@ static int radio_proc(int msg, DIALOG *d, int)
 static int picture_proc(int msg, DIALOG *d, int)
 {
    if (msg == MSG_CLICK)
-      dc_take_click(NULL, NULL);
+      take_handled_press();
    if (msg != MSG_DRAW)
       return D_O_K;
    BITMAP *s = gui_get_screen();
@@ -378,7 +400,7 @@ static void drop_list(DIALOG *d, int opened_by_mouse)
    int held = opened_by_mouse;       /* the opening press is still down */
    int done = 0;
 
-   dc_take_click(NULL, NULL);
+   take_handled_press();
 
    draw_list_items(d, top, hover);
    while (!done && !dc_close_requested) {
@@ -401,6 +423,8 @@ static void drop_list(DIALOG *d, int opened_by_mouse)
          }
       }
       else if (quick || gui_mouse_b()) {
+         if (!quick)
+            dc_take_click(&mx, &my);   /* the press now down */
          if (in)
             dm_choose(ctl->item->id, under);
          while (gui_mouse_b())
@@ -424,7 +448,6 @@ static void drop_list(DIALOG *d, int opened_by_mouse)
       }
       rest(5);
    }
-   dc_take_click(NULL, NULL);       /* the press that closed the list */
    redraw_all();
 }
 

@@ -44,11 +44,16 @@ extern volatile int dc_close_requested;
 void dc_note_mouse(int flags);
 
 /* dc_take_click:
- *  Non-zero when a press was noted since the last call; its position goes
- *  to *x, *y when they are given. Every control's click handler takes the
- *  press it handles.
+ *  Takes the oldest press not yet handled: non-zero when there was one, its
+ *  position in *x, *y when they are given. Every control's click handler
+ *  takes the press it handles.
  */
 int dc_take_click(int *x, int *y);
+
+/* dc_click_object:
+ *  Sends MSG_CLICK to d for a press already taken with dc_take_click.
+ */
+void dc_click_object(DIALOG *d);
 
 /* dc_draw_bitmap:
  *  Draws a compiled-in picture at (x, y) of dst in its own colours.

@@ -38,7 +38,7 @@ static void deliver_click(DIALOG_PLAYER *player, int x, int y)
    if (hit < 0)
       return;
    offer_focus(objects, hit, &player->focus_obj, FALSE);
-   object_message(&objects[hit], MSG_CLICK, 0);
+   dc_click_object(&objects[hit]);
 }
 
 static void on_close_button(void)
@@ -140,7 +140,8 @@ INT_PTR DialogBoxParamA(HINSTANCE, LPCSTR name, HWND parent, DLGPROC proc, LPARA
    enable_hardware_cursor();
    select_mouse_cursor(MOUSE_CURSOR_ARROW);
    show_mouse(screen);
-   dc_take_click(NULL, NULL);
+   while (dc_take_click(NULL, NULL))
+      ;
    mouse_callback = dc_note_mouse;
    dc_close_requested = 0;
    set_close_button_callback(on_close_button);
@@ -160,7 +161,7 @@ INT_PTR DialogBoxParamA(HINSTANCE, LPCSTR name, HWND parent, DLGPROC proc, LPARA
          continue;
       }
       int cx, cy;
-      if (dc_take_click(&cx, &cy) && !mouse_b)
+      while (!mouse_b && !dm_ended(NULL) && dc_take_click(&cx, &cy))
          deliver_click(player, cx, cy);
       if (!update_dialog(player)) {
          /* Allegro's own closing keys are not ours: keep the dialog up. */

@@ -242,7 +242,7 @@ protected:
 
    void click_at(int x, int y)
    {
-      xdo({ "mousemove", "--sync", "--window", std::to_string(win), std::to_string(x),
+      xdo({ "mousemove", "--window", std::to_string(win), std::to_string(x),
             std::to_string(y), "click", "1" });
    }
 
@@ -272,7 +272,7 @@ protected:
    void keys(const std::vector<std::string> &names)
    {
       /* without a window manager the keyboard follows the pointer */
-      xdo({ "mousemove", "--sync", "--window", std::to_string(win), "3", "3" });
+      xdo({ "mousemove", "--window", std::to_string(win), "3", "3" });
       std::vector<std::string> args = { "key", "--delay", "100" };
       args.insert(args.end(), names.begin(), names.end());
       xdo(args);
