@@ -7,8 +7,9 @@
 /* app_data_folder:
  *  The per-user application-data folder: $APPDATA when set and not empty;
  *  else $XDG_CONFIG_HOME when it is an absolute path; else "$HOME/.config"
- *  when HOME is set and not empty; else NULL (no such folder). The result
- *  is valid until the next call.
+ *  when HOME is set and not empty; else NULL (no such folder). Either
+ *  fallback is created (one level, mode 0700) when it is missing. The
+ *  result is valid until the next call.
  */
 const char *app_data_folder(void);
 

@@ -147,17 +147,19 @@ struct fallback_case {
    const char *name;
    folder_env env;          /* "@" stands for a fresh folder of the case */
    const char *expected;    /* NULL: no application-data folder */
+   bool made;               /* the fallback folder is made when missing */
 };
 
 const fallback_case fallbacks[] = {
-   { "appdata",             { "@/a", "@/x", "@/h" }, "@/a" },
-   { "empty appdata",       { "",    "@/x", "@/h" }, "@/x" },
-   { "xdg",                 { NULL,  "@/x", "@/h" }, "@/x" },
-   { "relative xdg",        { NULL,  "x",   "@/h" }, "@/h/.config" },
-   { "empty xdg",           { NULL,  "",    "@/h" }, "@/h/.config" },
-   { "home",                { NULL,  NULL,  "@/h" }, "@/h/.config" },
-   { "empty home",          { "",    "x",   "" },    NULL },
-   { "relative xdg alone",  { NULL,  "x",   NULL },  NULL },
+   { "appdata",             { "@/a", "@/x", "@/h" }, "@/a",         false },
+   { "empty appdata",       { "",    "@/x", "@/h" }, "@/x",         true },
+   { "xdg",                 { NULL,  "@/x", "@/h" }, "@/x",         true },
+   { "relative xdg",        { NULL,  "x",   "@/h" }, "@/h/.config", false },
+   { "empty xdg",           { NULL,  "",    "@/h" }, "@/h/.config", false },
+   { "home",                { NULL,  NULL,  "@/h" }, "@/h/.config", false },
+   { "home with no .config", { NULL, NULL,  "@" },   "@/.config",   true },
+   { "empty home",          { "",    "x",   "" },    NULL,          false },
+   { "relative xdg alone",  { NULL,  "x",   NULL },  NULL,          false },
 };
 
 void make_folders(const std::string &path)
@@ -204,11 +206,15 @@ TEST_F(Config, ApplicationDataFolderFallbacks)
       ASSERT_NE(found, nullptr);
       EXPECT_EQ(std::string(found), want);
 
-      /* only the last level is created */
+      /* a missing $APPDATA or a fallback whose parent is missing is not
+         made: only one level is ever created at a time */
+      if (c.made) {
+         EXPECT_TRUE(path_exists(want));
+      }
       data_dir[0] = 0;
       read_config();
       EXPECT_EQ(std::string(data_dir), want + "/Quillomar Software");
-      EXPECT_FALSE(path_exists(data_dir));
+      EXPECT_EQ(path_exists(data_dir), c.made);
 
       make_folders(want);
       read_config();
