@@ -1,7 +1,134 @@
-/* Settings dialog. Not available yet. */
+/* The settings mode: reads the settings, runs the dialog, and on OK writes
+ * the dialog's choices back.
+ */
+#include "settings/dialog.h"
 #include "app/modes.h"
+#include "scene/scene.h"
+#include "settings/config.h"
 
-int do_settings(HINSTANCE, HWND)
+#include <allegro.h>
+
+HBITMAP bmp_none;
+HBITMAP bmp_peace;
+HBITMAP bmp_style[8];
+
+static const char *const style_names[8] = {
+   "Circles", "Rectangles", "Squares", "Tubes",
+   "Hallway", "Moire Pattern", "Outward Streaks", "Random Noise"
+};
+
+/* show_image:
+ *  Shows picture in bitmap static id.
+ */
+static void show_image(HWND dialog, int id, HBITMAP picture)
 {
-   return 1;
+   SendDlgItemMessageA(dialog, id, STM_SETIMAGE, IMAGE_BITMAP, (LPARAM)picture);
+}
+
+static void set_check(HWND dialog, int id, WPARAM state)
+{
+   SendDlgItemMessageA(dialog, id, BM_SETCHECK, state, 0);
+}
+
+/* init_settings_dialog:
+ *  Fills the style list and sets every control from the settings record.
+ */
+static void init_settings_dialog(HWND dialog)
+{
+   for (int i = 0; i < 8; i++)
+      SendDlgItemMessageA(dialog, IDC_STYLE_LIST, CB_ADDSTRING, 0, (LPARAM)style_names[i]);
+   SendDlgItemMessageA(dialog, IDC_STYLE_LIST, CB_SETCURSEL, (WPARAM)style, 0);
+   show_image(dialog, IDC_STYLE_PICTURE, bmp_style[style]);
+
+   set_check(dialog, image == 0 ? IDC_NONE : IDC_PEACE, BST_CHECKED);
+   show_image(dialog, IDC_IMAGE_PICTURE, image != 0 ? bmp_peace : bmp_none);
+
+   set_check(dialog, direction == 0 ? IDC_INWARD : IDC_OUTWARD, BST_CHECKED);
+   set_check(dialog, image_direction == 0 ? IDC_OPPOSITE : IDC_SAME, BST_CHECKED);
+}
+
+/* settings_command:
+ *  One WM_COMMAND: id and notification code. Returns the procedure's result.
+ */
+static INT_PTR settings_command(HWND dialog, int id, int code)
+{
+   switch (id) {
+      case IDOK:
+         EndDialog(dialog, 1);
+         return TRUE;
+      case IDCANCEL:
+         EndDialog(dialog, 2);
+         return TRUE;
+      case IDC_STYLE_LIST:
+         if (code == CBN_SELCHANGE) {
+            style = (int)SendDlgItemMessageA(dialog, IDC_STYLE_LIST, CB_GETCURSEL, 0, 0);
+            show_image(dialog, IDC_STYLE_PICTURE, bmp_style[style]);
+         }
+         return 0;
+   }
+
+   if (code != BN_CLICKED)
+      return 0;
+
+   switch (id) {
+      case IDC_PEACE:
+         set_check(dialog, IDC_NONE, BST_UNCHECKED);
+         show_image(dialog, IDC_IMAGE_PICTURE, bmp_peace);
+         image = 1;
+         break;
+      case IDC_NONE:
+         set_check(dialog, IDC_PEACE, BST_UNCHECKED);
+         show_image(dialog, IDC_IMAGE_PICTURE, bmp_none);
+         image = 0;
+         break;
+      case IDC_INWARD:
+         set_check(dialog, IDC_OUTWARD, BST_UNCHECKED);
+         direction = 0;
+         break;
+      case IDC_OUTWARD:
+         set_check(dialog, IDC_INWARD, BST_UNCHECKED);
+         direction = 1;
+         break;
+      case IDC_SAME:
+         set_check(dialog, IDC_OPPOSITE, BST_UNCHECKED);
+         image_direction = 1;
+         break;
+      case IDC_OPPOSITE:
+         set_check(dialog, IDC_SAME, BST_UNCHECKED);
+         image_direction = 0;
+         break;
+   }
+   return 0;
+}
+
+INT_PTR SettingsDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM)
+{
+   switch (message) {
+      case WM_INITDIALOG:
+         init_settings_dialog(dialog);
+         return 0;
+      case WM_COMMAND:
+         return settings_command(dialog, LOWORD(wparam), HIWORD(wparam));
+   }
+   return 0;
+}
+
+int do_settings(HINSTANCE instance, HWND parent)
+{
+   INT_PTR r;
+
+   allegro_init();
+   read_config();
+
+   bmp_peace = LoadBitmapA(instance, MAKEINTRESOURCEA(IDB_PEACE));
+   bmp_none = LoadBitmapA(instance, MAKEINTRESOURCEA(IDB_NONE));
+   for (int i = 0; i < 8; i++)
+      bmp_style[i] = LoadBitmapA(instance, MAKEINTRESOURCEA(IDB_STYLE_FIRST + i));
+
+   r = DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_SETTINGS), parent, SettingsDlgProc, 0);
+   if (r == 1)
+      write_config();
+
+   allegro_exit();
+   return (int)r;
 }

@@ -1,0 +1,12 @@
+/* Bitmap resources: the thumbnails compiled into the program. */
+#include "platform/dialog.h"
+#include "resources/resources.h"
+
+#include <stddef.h>
+
+HBITMAP LoadBitmapA(HINSTANCE, LPCSTR name)
+{
+   if (!IS_INTRESOURCE(name))
+      return NULL;
+   return find_bitmap_resource((int)(uintptr_t)name);
+}

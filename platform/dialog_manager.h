@@ -1,0 +1,94 @@
+/* The dialog manager's model of the one running dialog: the controls made
+ * from a template, their state, and the user actions turned into the
+ * messages the dialog procedure receives. Nothing here draws or needs a
+ * display; the window layer shows this state and feeds it user input.
+ */
+#ifndef LUMIDAISY_DIALOG_MANAGER_H
+#define LUMIDAISY_DIALOG_MANAGER_H
+
+#include "platform/dialog.h"
+#include "resources/resources.h"
+
+#define DM_MAX_CONTROLS 32
+#define DM_MAX_ITEMS    16
+#define DM_ITEM_SIZE    64
+
+enum dm_kind {
+   DM_PUSH_BUTTON,
+   DM_DEFAULT_BUTTON,
+   DM_GROUP_BOX,
+   DM_RADIO,
+   DM_TEXT,
+   DM_PICTURE,
+   DM_DROP_LIST,
+   DM_OTHER
+};
+
+struct dm_control {
+   const dlg_item_template *item;
+   int kind;
+   int checked;                                /* radio buttons: BST_* */
+   HBITMAP image;                              /* pictures */
+   char items[DM_MAX_ITEMS][DM_ITEM_SIZE];     /* drop-down list */
+   int item_count;
+   int cursel;                                 /* -1: no selection */
+};
+
+/* dm_kind_of:
+ *  The kind of control a template item makes, from its class and style.
+ */
+int dm_kind_of(const dlg_item_template *item);
+
+/* dm_open:
+ *  Makes the controls of tmpl in their initial state (unchecked, no image,
+ *  empty list), then sends WM_INITDIALOG with param to proc. handle is the
+ *  dialog's window handle as the procedure sees it.
+ */
+void dm_open(const dlg_template *tmpl, HWND handle, DLGPROC proc, LPARAM param);
+
+/* dm_close:
+ *  Forgets the dialog; later messages to it are ignored.
+ */
+void dm_close(void);
+
+/* dm_ended:
+ *  Non-zero once the procedure has called EndDialog; *result gets its value.
+ */
+int dm_ended(INT_PTR *result);
+
+int dm_control_count(void);
+dm_control *dm_control_at(int index);
+dm_control *dm_find(int id);
+
+/* dm_command:
+ *  Sends WM_COMMAND (id in the low word, code in the high word) to the
+ *  procedure; returns what it returns.
+ */
+INT_PTR dm_command(int id, int code);
+
+/* dm_click:
+ *  The user clicked control id: an auto radio button checks itself and
+ *  notifies BN_CLICKED; a push button notifies BN_CLICKED. Others: nothing.
+ */
+void dm_click(int id);
+
+/* dm_choose:
+ *  The user picked item index of drop-down list id (mouse): a different
+ *  item becomes the selection and CBN_SELCHANGE is sent.
+ */
+void dm_choose(int id, int index);
+
+/* dm_step:
+ *  Arrow keys on drop-down list id: moves the selection by delta items,
+ *  stopping at the first and last item; each move sends CBN_SELCHANGE.
+ */
+void dm_step(int id, int delta);
+
+/* dm_enter, dm_escape:
+ *  Enter presses the default push button (IDOK); Esc and the window's close
+ *  button send IDCANCEL.
+ */
+void dm_enter(void);
+void dm_escape(void);
+
+#endif

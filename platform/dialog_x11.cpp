@@ -1,0 +1,24 @@
+/* X11 details of the dialog's window, reached through the library's own
+ * X11 state.
+ */
+#include "platform/dialog_x11.h"
+
+#include <allegro.h>
+#include <allegro/internal/aintern.h>
+#include <allegro/platform/aintunix.h>
+#include <xalleg.h>
+
+unsigned long x_library_window(void)
+{
+   return (unsigned long)(_xwin.wm_window ? _xwin.wm_window : _xwin.window);
+}
+
+void x_set_transient(unsigned long owner)
+{
+   if (!owner || !_xwin.display)
+      return;
+   XLOCK();
+   XSetTransientForHint(_xwin.display, (Window)x_library_window(), (Window)owner);
+   XFlush(_xwin.display);
+   XUNLOCK();
+}

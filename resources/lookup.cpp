@@ -1,0 +1,20 @@
+/* Finding compiled-in resources by id. */
+#include "resources/resources.h"
+
+#include <stddef.h>
+
+const bitmap_resource *find_bitmap_resource(int id)
+{
+   for (int i = 0; i < bitmap_resource_count; i++)
+      if (bitmap_resources[i].id == id)
+         return &bitmap_resources[i];
+   return NULL;
+}
+
+const dlg_template *find_dialog_resource(int id)
+{
+   for (int i = 0; i < dialog_resource_count; i++)
+      if (dialog_resources[i].id == id)
+         return &dialog_resources[i];
+   return NULL;
+}

@@ -1,0 +1,472 @@
+/* The settings dialog end to end: the real program on a private X server,
+ * driven with xdotool, its window read back and its configuration file
+ * checked afterwards.
+ */
+#include "platform/dialog_layout.h"
+#include "platform/dialog_manager.h"
+#include "resources/resources.h"
+#include "settings/dialog.h"
+#include "tests/support/process.h"
+#include "tests/support/xvfb.h"
+
+#include <gtest/gtest.h>
+#include <allegro.h>
+/* after GoogleTest: Xlib defines None and Bool as macros */
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <errno.h>
+#include <unistd.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+typedef std::map<std::string, std::map<std::string, std::string>> ini_file;
+
+/* parse_ini:
+ *  Sections and "key = value" lines of a configuration file.
+ */
+ini_file parse_ini(const std::string &text)
+{
+   ini_file ini;
+   std::istringstream in(text);
+   std::string line, section;
+   while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r')
+         line.pop_back();
+      if (line.size() > 1 && line[0] == '[' && line.back() == ']') {
+         section = line.substr(1, line.size() - 2);
+         ini[section];
+         continue;
+      }
+      size_t eq = line.find('=');
+      if (eq == std::string::npos || line[0] == '#')
+         continue;
+      std::string k = line.substr(0, eq), v = line.substr(eq + 1);
+      while (!k.empty() && k.back() == ' ') k.pop_back();
+      while (!v.empty() && v.front() == ' ') v.erase(0, 1);
+      ini[section][k] = v;
+   }
+   return ini;
+}
+
+/* A picture of text in the library's font: true where the glyphs are. */
+struct text_mask {
+   int w, h;
+   std::vector<bool> on;
+};
+
+text_mask mask_of(const std::string &text)
+{
+   text_mask m;
+   m.w = text_length(font, text.c_str());
+   m.h = text_height(font);
+   BITMAP *b = create_bitmap_ex(8, m.w, m.h);
+   clear_to_color(b, 0);
+   textout_ex(b, font, text.c_str(), 0, 0, 1, -1);
+   for (int y = 0; y < m.h; y++)
+      for (int x = 0; x < m.w; x++)
+         m.on.push_back(getpixel(b, x, y) != 0);
+   destroy_bitmap(b);
+   return m;
+}
+
+/* find_text:
+ *  True when the whole text appears somewhere in the w-wide picture: every
+ *  glyph pixel in one colour and every other pixel of its box in another.
+ */
+bool find_text(const std::vector<uint32_t> &pix, int w, int h, const std::string &text)
+{
+   text_mask m = mask_of(text);
+   int first = 0;
+   while (first < (int)m.on.size() && !m.on[first])
+      first++;
+   for (int oy = 0; oy + m.h <= h; oy++)
+      for (int ox = 0; ox + m.w <= w; ox++) {
+         uint32_t ink = pix[(size_t)(oy + first / m.w) * w + ox + first % m.w];
+         bool ok = true;
+         for (int y = 0; y < m.h && ok; y++)
+            for (int x = 0; x < m.w && ok; x++) {
+               bool is_ink = pix[(size_t)(oy + y) * w + ox + x] == ink;
+               ok = is_ink == m.on[(size_t)y * m.w + x];
+            }
+         if (ok)
+            return true;
+      }
+   return false;
+}
+
+std::vector<std::string> lines_of(const char *text)
+{
+   std::vector<std::string> out;
+   std::istringstream in(text);
+   std::string line;
+   while (std::getline(in, line))
+      out.push_back(line);
+   return out;
+}
+
+HBITMAP style_picture(int index)
+{
+   return LoadBitmapA(NULL, MAKEINTRESOURCEA(IDB_STYLE_FIRST + index));
+}
+
+HBITMAP bmp_peace_of(void)
+{
+   return LoadBitmapA(NULL, MAKEINTRESOURCEA(IDB_PEACE));
+}
+
+class DialogEndToEnd : public ::testing::Test {
+protected:
+   static xvfb_server server;
+   static bool have_server;
+
+   static void SetUpTestSuite()
+   {
+      install_allegro(SYSTEM_NONE, &errno, atexit);
+      have_server = xvfb_start(&server);
+   }
+
+   static void TearDownTestSuite()
+   {
+      if (have_server)
+         xvfb_stop(&server);
+   }
+
+   std::string dir, ini_path;
+   pid_t pid = 0;
+   unsigned long win = 0;
+   dl_layout layout;
+   const dlg_template *tmpl = nullptr;
+
+   void SetUp() override
+   {
+      ASSERT_TRUE(have_server) << "Xvfb did not start";
+      dir = make_temp_dir();
+      ini_path = dir + "/Quillomar Software/Lumidaisy.ini";
+      tmpl = find_dialog_resource(IDD_SETTINGS);
+      dl_layout_dialog(tmpl, font, &layout);
+   }
+
+   void TearDown() override
+   {
+      if (pid > 0)
+         kill_process(pid);
+      remove_tree(dir);
+   }
+
+   void write_ini(const std::string &text)
+   {
+      run_process({ "mkdir", "-p", dir + "/Quillomar Software" }, {}, 10000);
+      write_file(ini_path, text);
+   }
+
+   /* start:
+    *  Runs "lumidaisy /c" (with an owner when given) and waits until its
+    *  dialog is on the screen, fully drawn.
+    */
+   void start(const std::string &args = "/c")
+   {
+      pid = spawn_process({ LUMIDAISY_BIN, args },
+                          { "DISPLAY=" + server.display, "APPDATA=" + dir },
+                          (dir + "/out.txt").c_str());
+      win = x_wait_window(server.display, "Dialog", 30000);
+      ASSERT_NE(win, 0ul) << "no dialog window";
+      ASSERT_TRUE(wait_for_text("Peace Symbol")) << "dialog never drawn";
+   }
+
+   std::vector<uint32_t> grab(void)
+   {
+      std::vector<uint32_t> pix;
+      if (!x_grab(server.display, win, 0, 0, layout.w, layout.h, &pix))
+         pix.clear();
+      return pix;
+   }
+
+   bool wait_for_text(const std::string &text)
+   {
+      for (int waited = 0; waited < 30000; waited += 100) {
+         std::vector<uint32_t> pix = grab();
+         if (!pix.empty() && find_text(pix, layout.w, layout.h, text))
+            return true;
+         usleep(100000);
+      }
+      return false;
+   }
+
+   bool wait_for_picture(int id, HBITMAP want)
+   {
+      for (int waited = 0; waited < 30000; waited += 100) {
+         if (shows_picture(id, want))
+            return true;
+         usleep(100000);
+      }
+      return false;
+   }
+
+   const dl_rect &rect_of(int id)
+   {
+      for (int i = 0; i < tmpl->count; i++)
+         if (tmpl->items[i].id == id)
+            return layout.rect[i];
+      ADD_FAILURE() << "no control " << id;
+      return layout.rect[0];
+   }
+
+   /* shows_picture:
+    *  The picture control shows exactly the pixels of want.
+    */
+   bool shows_picture(int id, HBITMAP want)
+   {
+      const dl_rect &r = rect_of(id);
+      std::vector<uint32_t> pix;
+      if (!x_grab(server.display, win, r.x + 1, r.y + 1, 32, 32, &pix))
+         return false;
+      for (int i = 0; i < 32 * 32; i++) {
+         const unsigned char *c = want->palette[want->pixels[i]];
+         if (pix[i] != (uint32_t)((c[0] << 16) | (c[1] << 8) | c[2]))
+            return false;
+      }
+      return true;
+   }
+
+   void xdo(const std::vector<std::string> &args)
+   {
+      std::vector<std::string> argv = { "xdotool" };
+      argv.insert(argv.end(), args.begin(), args.end());
+      ASSERT_EQ(run_process(argv, { "DISPLAY=" + server.display }, 20000), 0);
+   }
+
+   void click_at(int x, int y)
+   {
+      xdo({ "mousemove", "--window", std::to_string(win), std::to_string(x),
+            std::to_string(y), "click", "1" });
+   }
+
+   /* click_control:
+    *  Clicks a control where its text is: a radio button's label, a button's
+    *  middle, a list's field.
+    */
+   void click_control(int id)
+   {
+      const dl_rect &r = rect_of(id);
+      int x = r.x + r.w / 2;
+      for (int i = 0; i < tmpl->count; i++)
+         if (tmpl->items[i].id == id && dm_kind_of(&tmpl->items[i]) == DM_RADIO)
+            x = r.x + DL_RADIO_BOX + DL_RADIO_GAP + 8;
+      click_at(x, r.y + r.h / 2);
+   }
+
+   void choose_style(int index)
+   {
+      const dl_rect &r = rect_of(IDC_STYLE_LIST);
+      click_control(IDC_STYLE_LIST);
+      ASSERT_TRUE(wait_for_text("Random Noise")) << "list did not open";
+      int ih = dl_item_height(font);
+      click_at(r.x + 20, r.y + r.h + 1 + index * ih + ih / 2);
+   }
+
+   void keys(const std::vector<std::string> &names)
+   {
+      /* without a window manager the keyboard follows the pointer */
+      xdo({ "mousemove", "--window", std::to_string(win), "3", "3" });
+      std::vector<std::string> args = { "key", "--delay", "100" };
+      args.insert(args.end(), names.begin(), names.end());
+      xdo(args);
+   }
+
+   /* send_close_request:
+    *  What a window manager sends when the window's close button is pressed.
+    */
+   void send_close_request(void)
+   {
+      Display *d = XOpenDisplay(server.display.c_str());
+      ASSERT_NE(d, nullptr);
+      XEvent ev = {};
+      ev.xclient.type = ClientMessage;
+      ev.xclient.window = (Window)win;
+      ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+      ev.xclient.format = 32;
+      ev.xclient.data.l[0] = (long)XInternAtom(d, "WM_DELETE_WINDOW", False);
+      ev.xclient.data.l[1] = CurrentTime;
+      XSendEvent(d, (Window)win, False, NoEventMask, &ev);
+      XCloseDisplay(d);
+   }
+
+   int finish(void)
+   {
+      int code = -1;
+      EXPECT_TRUE(wait_process(pid, 30000, &code)) << "dialog did not end";
+      pid = 0;
+      return code;
+   }
+};
+
+xvfb_server DialogEndToEnd::server;
+bool DialogEndToEnd::have_server;
+
+TEST_F(DialogEndToEnd, EnterOnFirstRunCreatesTheFileWithTheFiveKeys)
+{
+   start();
+   keys({ "Return" });
+   EXPECT_EQ(finish(), 1);
+
+   ASSERT_TRUE(path_exists(ini_path));
+   ini_file ini = parse_ini(read_file(ini_path));
+   std::map<std::string, std::string> want = {
+      { "style", "6" }, { "image", "0" }, { "image_direction", "1" },
+      { "style_direction", "1" }, { "image_emboss_distance", "128" },
+   };
+   EXPECT_EQ(ini["settings"], want);
+   EXPECT_EQ(ini.size(), 1u);
+}
+
+TEST_F(DialogEndToEnd, ClicksAndAListChangeThenOkWriteTheChoices)
+{
+   start();
+   click_control(IDC_PEACE);
+   EXPECT_TRUE(wait_for_picture(IDC_IMAGE_PICTURE, bmp_peace_of()));
+   click_control(IDC_INWARD);
+   choose_style(2);
+   EXPECT_TRUE(wait_for_picture(IDC_STYLE_PICTURE, style_picture(2)));
+   click_control(IDOK);
+   EXPECT_EQ(finish(), 1);
+
+   ini_file ini = parse_ini(read_file(ini_path));
+   EXPECT_EQ(ini["settings"]["image"], "1");
+   EXPECT_EQ(ini["settings"]["style_direction"], "0");
+   EXPECT_EQ(ini["settings"]["style"], "2");
+   EXPECT_EQ(ini["settings"]["image_direction"], "1");
+   EXPECT_EQ(ini["settings"]["image_emboss_distance"], "128");
+}
+
+TEST_F(DialogEndToEnd, TabReachesTheListAfterOkAndCancelAndArrowsChangeIt)
+{
+   write_ini("[settings]\nstyle = 3\nimage_direction = 0\n");
+   start();
+   /* OK, Cancel, then the list; the radio buttons are no tab stops */
+   keys({ "Tab", "Tab", "Tab", "Down", "Down", "Up", "Down" });
+   EXPECT_TRUE(wait_for_picture(IDC_STYLE_PICTURE, style_picture(5)));
+   keys({ "Return" });
+   EXPECT_EQ(finish(), 1);
+
+   ini_file ini = parse_ini(read_file(ini_path));
+   EXPECT_EQ(ini["settings"]["style"], "5");
+   EXPECT_EQ(ini["settings"]["image_direction"], "0");
+}
+
+TEST_F(DialogEndToEnd, EscapeAndTheCloseButtonWriteNothing)
+{
+   const char *const original = "[settings]\nstyle = 3\n";
+   for (int use_close_button = 0; use_close_button <= 1; use_close_button++) {
+      SCOPED_TRACE(use_close_button ? "close button" : "Esc");
+      write_ini(original);
+      start();
+      click_control(IDC_PEACE);
+      choose_style(0);
+      EXPECT_TRUE(wait_for_picture(IDC_STYLE_PICTURE, style_picture(0)));
+      if (use_close_button)
+         send_close_request();
+      else
+         keys({ "Escape" });
+      EXPECT_EQ(finish(), 2);
+      EXPECT_EQ(read_file(ini_path), original);
+   }
+}
+
+TEST_F(DialogEndToEnd, HandWrittenKeysSurviveOk)
+{
+   write_ini("[settings]\nstyle5_steps = 777\ntotal_colors = 12\nstyle_direction = 2\n\n"
+             "[color0]\nr = 10\n");
+   start();
+   keys({ "Return" });
+   EXPECT_EQ(finish(), 1);
+
+   ini_file ini = parse_ini(read_file(ini_path));
+   EXPECT_EQ(ini["settings"]["style5_steps"], "777");
+   EXPECT_EQ(ini["settings"]["total_colors"], "12");
+   EXPECT_EQ(ini["settings"]["style_direction"], "2");   /* shown as Outward, kept */
+   EXPECT_EQ(ini["color0"]["r"], "10");
+}
+
+TEST_F(DialogEndToEnd, ScreenShowsEveryTextInFullAndThePictures)
+{
+   start();
+   std::vector<uint32_t> pix = grab();
+   ASSERT_FALSE(pix.empty());
+   for (int i = 0; i < tmpl->count; i++)
+      for (const std::string &line : lines_of(tmpl->items[i].text))
+         EXPECT_TRUE(find_text(pix, layout.w, layout.h, line)) << "\"" << line << "\"";
+   EXPECT_TRUE(find_text(pix, layout.w, layout.h, "Outward Streaks"));
+   EXPECT_TRUE(shows_picture(IDC_STYLE_PICTURE, style_picture(6)));
+   EXPECT_TRUE(shows_picture(IDC_IMAGE_PICTURE, LoadBitmapA(NULL, MAKEINTRESOURCEA(IDB_NONE))));
+
+   click_control(IDC_STYLE_LIST);
+   ASSERT_TRUE(wait_for_text("Random Noise"));
+   pix = grab();
+   const char *const names[] = { "Circles", "Rectangles", "Squares", "Tubes", "Hallway",
+                                 "Moire Pattern", "Outward Streaks", "Random Noise" };
+   for (const char *name : names)
+      EXPECT_TRUE(find_text(pix, layout.w, layout.h, name)) << name;
+   keys({ "Escape", "Escape" });   /* the first closes the list, the second the dialog */
+   EXPECT_EQ(finish(), 2);
+}
+
+TEST_F(DialogEndToEnd, WindowIsTitledOwnedByTheParentAndCarriesTheIcon)
+{
+   Display *d = XOpenDisplay(server.display.c_str());
+   ASSERT_NE(d, nullptr);
+   Window owner = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 50, 50, 0, 0, 0);
+   XMapWindow(d, owner);
+   XSync(d, False);
+
+   start("/c:" + std::to_string(owner));
+   Window transient_for = 0;
+   EXPECT_TRUE(XGetTransientForHint(d, (Window)win, &transient_for));
+   EXPECT_EQ(transient_for, owner);
+
+   XWMHints *hints = XGetWMHints(d, (Window)win);
+   ASSERT_NE(hints, nullptr);
+   EXPECT_TRUE(hints->flags & IconPixmapHint);
+   Window root;
+   int x, y;
+   unsigned int w = 0, h = 0, border, depth;
+   ASSERT_TRUE(XGetGeometry(d, hints->icon_pixmap, &root, &x, &y, &w, &h, &border, &depth));
+   EXPECT_EQ(w, 32u);
+   EXPECT_EQ(h, 32u);
+   XImage *img = XGetImage(d, hints->icon_pixmap, 0, 0, 32, 32, AllPlanes, ZPixmap);
+   ASSERT_NE(img, nullptr);
+   /* the icon's middle row against the program's icon data */
+   std::map<std::string, uint32_t> colours;
+   int ncolours = 0;
+   sscanf(program_icon_xpm[0], "%*d %*d %d", &ncolours);
+   for (int i = 1; i <= ncolours; i++) {
+      std::string entry = program_icon_xpm[i];
+      colours[entry.substr(0, 2)] = (uint32_t)strtoul(entry.c_str() + entry.find('#') + 1, NULL, 16);
+   }
+   std::string row = program_icon_xpm[1 + ncolours + 16];
+   for (int col = 0; col < 32; col++)
+      EXPECT_EQ((uint32_t)(XGetPixel(img, col, 16) & 0xFFFFFF), colours[row.substr(col * 2, 2)])
+         << "icon pixel " << col << ",16";
+   XDestroyImage(img);
+   XFree(hints);
+
+   keys({ "Escape" });
+   EXPECT_EQ(finish(), 2);
+   XDestroyWindow(d, owner);
+   XCloseDisplay(d);
+}
+
+TEST(DialogWithoutDisplay, ReturnsTheFailureValueAndWritesNothing)
+{
+   std::string dir = make_temp_dir();
+   int code = run_process({ LUMIDAISY_BIN, "/c" }, { "DISPLAY", "APPDATA=" + dir }, 30000);
+   EXPECT_EQ(code, 255);   /* -1 as an exit status */
+   EXPECT_FALSE(path_exists(dir + "/Quillomar Software/Lumidaisy.ini"));
+   remove_tree(dir);
+}
+
+}  // namespace

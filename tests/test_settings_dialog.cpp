@@ -1,0 +1,428 @@
+/* The settings dialog's procedure run through the dialog manager, without a
+ * display: initial control states, the WM_COMMAND table, user actions, the
+ * item messages, the thumbnails and the layout.
+ */
+#include "platform/dialog_layout.h"
+#include "platform/dialog_manager.h"
+#include "resources/resources.h"
+#include "scene/scene.h"
+#include "scene/styles.h"
+#include "settings/dialog.h"
+
+#include <allegro.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+const HWND dialog_id = 0x2a0001;
+
+const int radio_ids[] = { IDC_NONE, IDC_PEACE, IDC_INWARD, IDC_OUTWARD, IDC_SAME, IDC_OPPOSITE };
+
+int checked(int id)
+{
+   dm_control *c = dm_find(id);
+   return c ? c->checked : -1;
+}
+
+HBITMAP picture_in(int id)
+{
+   dm_control *c = dm_find(id);
+   return c ? c->image : NULL;
+}
+
+class SettingsDialog : public ::testing::Test {
+protected:
+   void SetUp() override
+   {
+      bmp_peace = LoadBitmapA(NULL, MAKEINTRESOURCEA(IDB_PEACE));
+      bmp_none = LoadBitmapA(NULL, MAKEINTRESOURCEA(IDB_NONE));
+      for (int i = 0; i < 8; i++)
+         bmp_style[i] = LoadBitmapA(NULL, MAKEINTRESOURCEA(IDB_STYLE_FIRST + i));
+      style = 6;
+      image = 0;
+      direction = 1;
+      image_direction = 1;
+      emboss_distance = 128;
+   }
+
+   void TearDown() override
+   {
+      dm_close();
+   }
+
+   void open_dialog(void)
+   {
+      const dlg_template *t = find_dialog_resource(IDD_SETTINGS);
+      ASSERT_NE(t, nullptr);
+      dm_open(t, dialog_id, SettingsDlgProc, 0);
+   }
+};
+
+TEST_F(SettingsDialog, ListHoldsTheStylesInTableOrderAndShowsTheChosenOne)
+{
+   for (int s = 0; s < 8; s++) {
+      style = s;
+      open_dialog();
+      dm_control *list = dm_find(IDC_STYLE_LIST);
+      ASSERT_NE(list, nullptr);
+      ASSERT_EQ(list->item_count, 8);
+      for (int i = 0; i < 8; i++)
+         EXPECT_STREQ(list->items[i], style_table[i].name) << "item " << i;
+      EXPECT_EQ(list->cursel, s);
+      EXPECT_EQ(picture_in(IDC_STYLE_PICTURE), bmp_style[s]);
+      dm_close();
+   }
+}
+
+struct init_case {
+   int image, direction, image_direction;
+   int on[3];                  /* the three radio buttons that must be checked */
+   bool peace_shown;
+};
+
+const init_case init_cases[] = {
+   { 0, 0, 0, { IDC_NONE,  IDC_INWARD,  IDC_OPPOSITE }, false },
+   { 1, 1, 1, { IDC_PEACE, IDC_OUTWARD, IDC_SAME },     true },
+   { 0, 2, 5, { IDC_NONE,  IDC_OUTWARD, IDC_SAME },     false },   /* odd values read from the file */
+   { 1, 0, 1, { IDC_PEACE, IDC_INWARD,  IDC_SAME },     true },
+   { 0, 1, 0, { IDC_NONE,  IDC_OUTWARD, IDC_OPPOSITE }, false },
+};
+
+TEST_F(SettingsDialog, InitialChecksAndImageFollowTheFields)
+{
+   for (const init_case &c : init_cases) {
+      image = c.image;
+      direction = c.direction;
+      image_direction = c.image_direction;
+      open_dialog();
+      for (int id : radio_ids) {
+         bool want = id == c.on[0] || id == c.on[1] || id == c.on[2];
+         EXPECT_EQ(checked(id), want ? BST_CHECKED : BST_UNCHECKED)
+            << "radio " << id << " for image " << c.image << ", direction " << c.direction
+            << ", image_direction " << c.image_direction;
+      }
+      EXPECT_EQ(picture_in(IDC_IMAGE_PICTURE), c.peace_shown ? bmp_peace : bmp_none);
+      /* initialising never touches the fields */
+      EXPECT_EQ(direction, c.direction);
+      EXPECT_EQ(image_direction, c.image_direction);
+      dm_close();
+   }
+}
+
+struct command_case {
+   int id;
+   int code;
+   int field_image, field_direction, field_image_direction;   /* after the command */
+   int unchecked;              /* partner the procedure clears; 0: none */
+   HBITMAP *image_shown;       /* in 1028 afterwards */
+};
+
+/* Start: image 1, direction 1, image_direction 0, every radio checked so
+ * that a cleared partner shows.
+ */
+const command_case command_cases[] = {
+   { IDC_PEACE,    BN_CLICKED, 1, 1, 0, IDC_NONE,     &bmp_peace },
+   { IDC_NONE,     BN_CLICKED, 0, 1, 0, IDC_PEACE,    &bmp_none },
+   { IDC_INWARD,   BN_CLICKED, 1, 0, 0, IDC_OUTWARD,  &bmp_peace },
+   { IDC_OUTWARD,  BN_CLICKED, 1, 1, 0, IDC_INWARD,   &bmp_peace },
+   { IDC_SAME,     BN_CLICKED, 1, 1, 1, IDC_OPPOSITE, &bmp_peace },
+   { IDC_OPPOSITE, BN_CLICKED, 1, 1, 0, IDC_SAME,     &bmp_peace },
+   /* another notification changes nothing */
+   { IDC_NONE,     5,          1, 1, 0, 0,            &bmp_peace },
+   { IDC_INWARD,   1,          1, 1, 0, 0,            &bmp_peace },
+   { IDC_SAME,     0x300,      1, 1, 0, 0,            &bmp_peace },
+   { IDC_PEACE,    1,          1, 1, 0, 0,            &bmp_peace },
+   /* ids the procedure does not know */
+   { 999,          BN_CLICKED, 1, 1, 0, 0,            &bmp_peace },
+   { IDC_STYLE_PICTURE, BN_CLICKED, 1, 1, 0, 0,       &bmp_peace },
+};
+
+TEST_F(SettingsDialog, RadioCommandsClearThePartnerAndSetTheField)
+{
+   for (const command_case &c : command_cases) {
+      image = 1;
+      direction = 1;
+      image_direction = 0;
+      open_dialog();
+      for (int id : radio_ids)
+         SendDlgItemMessageA(dialog_id, id, BM_SETCHECK, BST_CHECKED, 0);
+
+      EXPECT_EQ(dm_command(c.id, c.code), 0) << "id " << c.id << " code " << c.code;
+      EXPECT_EQ(image, c.field_image) << "id " << c.id << " code " << c.code;
+      EXPECT_EQ(direction, c.field_direction) << "id " << c.id << " code " << c.code;
+      EXPECT_EQ(image_direction, c.field_image_direction) << "id " << c.id << " code " << c.code;
+      for (int id : radio_ids)
+         EXPECT_EQ(checked(id), id == c.unchecked ? BST_UNCHECKED : BST_CHECKED)
+            << "radio " << id << " after id " << c.id << " code " << c.code;
+      EXPECT_EQ(picture_in(IDC_IMAGE_PICTURE), *c.image_shown) << "id " << c.id;
+      EXPECT_FALSE(dm_ended(NULL));
+      dm_close();
+   }
+}
+
+TEST_F(SettingsDialog, ListCommandTakesTheSelectionOnlyOnSelChange)
+{
+   const int codes[] = { CBN_SELCHANGE, 0, 2, 9 };
+   for (int code : codes) {
+      style = 6;
+      open_dialog();
+      SendDlgItemMessageA(dialog_id, IDC_STYLE_LIST, CB_SETCURSEL, 3, 0);
+      EXPECT_EQ(dm_command(IDC_STYLE_LIST, code), 0);
+      int want = (code == CBN_SELCHANGE) ? 3 : 6;
+      EXPECT_EQ(style, want) << "code " << code;
+      EXPECT_EQ(picture_in(IDC_STYLE_PICTURE), bmp_style[want]) << "code " << code;
+      dm_close();
+   }
+}
+
+TEST_F(SettingsDialog, OkAndCancelEndWhateverTheCode)
+{
+   struct { int id, code; INT_PTR result; } cases[] = {
+      { IDOK, BN_CLICKED, 1 }, { IDOK, 7, 1 }, { IDOK, CBN_SELCHANGE, 1 },
+      { IDCANCEL, BN_CLICKED, 2 }, { IDCANCEL, 0x1234, 2 },
+   };
+   for (const auto &c : cases) {
+      open_dialog();
+      EXPECT_NE(dm_command(c.id, c.code), 0);
+      INT_PTR r = 0;
+      EXPECT_TRUE(dm_ended(&r)) << "id " << c.id << " code " << c.code;
+      EXPECT_EQ(r, c.result);
+      EXPECT_EQ(style, 6);
+      EXPECT_EQ(image, 0);
+      dm_close();
+   }
+}
+
+TEST_F(SettingsDialog, OtherMessagesReturnZeroAndChangeNothing)
+{
+   open_dialog();
+   const UINT messages[] = { 0x000F /* paint */, 0x0010 /* close */, 0x0200, WM_INITDIALOG + 2 };
+   for (UINT m : messages)
+      EXPECT_EQ(SettingsDlgProc(dialog_id, m, MAKEWPARAM(IDOK, 0), 0), 0) << "message " << m;
+   EXPECT_FALSE(dm_ended(NULL));
+   EXPECT_EQ(style, 6);
+   EXPECT_EQ(direction, 1);
+}
+
+TEST_F(SettingsDialog, UserClicksCheckTheButtonAndTheProcedureTheRest)
+{
+   open_dialog();
+   dm_click(IDC_PEACE);
+   EXPECT_EQ(checked(IDC_PEACE), BST_CHECKED);
+   EXPECT_EQ(checked(IDC_NONE), BST_UNCHECKED);
+   EXPECT_EQ(image, 1);
+   EXPECT_EQ(picture_in(IDC_IMAGE_PICTURE), bmp_peace);
+
+   dm_click(IDC_INWARD);
+   EXPECT_EQ(checked(IDC_INWARD), BST_CHECKED);
+   EXPECT_EQ(checked(IDC_OUTWARD), BST_UNCHECKED);
+   EXPECT_EQ(direction, 0);
+
+   /* an already checked button: same value again, partner stays clear */
+   dm_click(IDC_INWARD);
+   EXPECT_EQ(checked(IDC_INWARD), BST_CHECKED);
+   EXPECT_EQ(checked(IDC_OUTWARD), BST_UNCHECKED);
+   EXPECT_EQ(direction, 0);
+
+   dm_click(IDC_OPPOSITE);
+   EXPECT_EQ(image_direction, 0);
+   EXPECT_EQ(checked(IDC_SAME), BST_UNCHECKED);
+
+   /* clicks on a group box or a picture do nothing */
+   dm_click(-1);
+   dm_click(IDC_STYLE_PICTURE);
+   EXPECT_FALSE(dm_ended(NULL));
+}
+
+TEST_F(SettingsDialog, ListChoicesAndArrowKeysNotifyEachChange)
+{
+   style = 6;
+   open_dialog();
+
+   dm_step(IDC_STYLE_LIST, 1);
+   EXPECT_EQ(style, 7);
+   EXPECT_EQ(picture_in(IDC_STYLE_PICTURE), bmp_style[7]);
+   dm_step(IDC_STYLE_LIST, 1);                 /* at the last item: stays */
+   EXPECT_EQ(style, 7);
+   for (int want = 6; want >= 0; want--) {
+      dm_step(IDC_STYLE_LIST, -1);
+      EXPECT_EQ(style, want);
+      EXPECT_EQ(picture_in(IDC_STYLE_PICTURE), bmp_style[want]);
+   }
+   dm_step(IDC_STYLE_LIST, -1);
+   EXPECT_EQ(style, 0);
+
+   dm_choose(IDC_STYLE_LIST, 5);
+   EXPECT_EQ(style, 5);
+   EXPECT_EQ(picture_in(IDC_STYLE_PICTURE), bmp_style[5]);
+   dm_choose(IDC_STYLE_LIST, 8);               /* no such item */
+   EXPECT_EQ(style, 5);
+}
+
+TEST_F(SettingsDialog, EnterIsOkEscapeIsCancel)
+{
+   struct { void (*act)(void); INT_PTR result; } cases[] = {
+      { dm_enter, 1 }, { dm_escape, 2 },
+      { [] { dm_click(IDOK); }, 1 }, { [] { dm_click(IDCANCEL); }, 2 },
+   };
+   for (const auto &c : cases) {
+      open_dialog();
+      c.act();
+      INT_PTR r = 0;
+      ASSERT_TRUE(dm_ended(&r));
+      EXPECT_EQ(r, c.result);
+      dm_close();
+   }
+}
+
+TEST_F(SettingsDialog, ItemMessagesAnswerAsWindowsDoes)
+{
+   open_dialog();
+   const HWND h = dialog_id;
+   EXPECT_EQ(SendDlgItemMessageA(h, IDC_STYLE_LIST, CB_GETCURSEL, 0, 0), 6);
+   EXPECT_EQ(SendDlgItemMessageA(h, IDC_STYLE_LIST, CB_ADDSTRING, 0, (LPARAM) "Extra"), 8);
+   EXPECT_EQ(SendDlgItemMessageA(h, IDC_STYLE_LIST, CB_SETCURSEL, 8, 0), 8);
+   EXPECT_EQ(SendDlgItemMessageA(h, IDC_STYLE_LIST, CB_SETCURSEL, 9, 0), CB_ERR);
+   EXPECT_EQ(SendDlgItemMessageA(h, IDC_STYLE_LIST, CB_GETCURSEL, 0, 0), CB_ERR);
+   EXPECT_EQ(SendDlgItemMessageA(h, IDC_IMAGE_PICTURE, STM_SETIMAGE, IMAGE_BITMAP,
+                                 (LPARAM)bmp_peace), (LRESULT)bmp_none);
+   EXPECT_EQ(picture_in(IDC_IMAGE_PICTURE), bmp_peace);
+
+   /* another dialog's handle, an unknown item, a message for another kind */
+   EXPECT_EQ(SendDlgItemMessageA(h + 1, IDC_NONE, BM_SETCHECK, BST_CHECKED, 0), 0);
+   EXPECT_EQ(SendDlgItemMessageA(h, 4242, CB_GETCURSEL, 0, 0), 0);
+   SendDlgItemMessageA(h, IDC_STYLE_LIST, BM_SETCHECK, BST_CHECKED, 0);
+   SendDlgItemMessageA(h, IDC_PEACE, CB_SETCURSEL, 0, 0);
+   EXPECT_EQ(checked(IDC_PEACE), BST_UNCHECKED);
+   EXPECT_EQ(checked(IDC_NONE), BST_CHECKED);
+   EXPECT_FALSE(EndDialog(h + 1, 1));
+   EXPECT_FALSE(dm_ended(NULL));
+}
+
+/* Probe pixels of the thumbnails against their descriptions. */
+struct probe_case {
+   int id;
+   int x, y;
+   const char *what;
+   bool (*holds)(const unsigned char *rgb);
+};
+
+bool black(const unsigned char *c) { return c[0] == 0 && c[1] == 0 && c[2] == 0; }
+bool white(const unsigned char *c) { return c[0] == 255 && c[1] == 255 && c[2] == 255; }
+bool orange(const unsigned char *c) { return c[0] > 200 && c[1] > 60 && c[1] < 180 && c[2] < 60; }
+bool green(const unsigned char *c) { return c[1] > 180 && c[0] < 120 && c[2] < 120; }
+bool crimson(const unsigned char *c) { return c[0] > 100 && c[1] < 40 && c[2] > 20 && c[2] < 100; }
+bool reddish(const unsigned char *c) { return c[0] > 180 && c[1] < 80 && c[2] < 60; }
+bool yellowish(const unsigned char *c) { return c[0] > 200 && c[1] > 150 && c[2] < 80; }
+bool teal(const unsigned char *c) { return c[0] < 40 && c[1] > 50 && c[1] < 140 && c[2] > 50 && c[2] < 140; }
+bool dark_green(const unsigned char *c) { return c[0] < 40 && c[1] > 80 && c[1] < 160 && c[2] < 40; }
+bool blue(const unsigned char *c) { return c[2] > 200 && c[0] < 80 && c[1] < 80; }
+bool yellow_green(const unsigned char *c) { return c[1] > c[2] + 60 && c[0] > 40 && c[1] > 80; }
+
+const probe_case probes[] = {
+   { 107,  0,  0, "black", black },      { 107, 16, 16, "black", black },
+   { 108, 16,  0, "black corner", black },
+   { 108, 16,  2, "white ring at the top", white },
+   { 108, 16, 16, "white bar", white },   { 108,  8,  8, "black inside", black },
+   { 109,  0,  0, "orange corner", orange }, { 109, 16, 16, "green centre", green },
+   { 110,  0, 16, "crimson rim", crimson },  { 110, 15, 15, "orange centre", orange },
+   { 111,  0, 15, "red outside", reddish },  { 111, 16, 16, "yellowish centre", yellowish },
+   { 112,  2,  2, "green", green },           { 112, 16, 16, "teal disc", teal },
+   { 113,  1,  1, "green", green },           { 113, 16, 16, "darker green square", dark_green },
+   { 115, 16,  2, "blue above", blue },       { 115, 29, 16, "red to the right", reddish },
+   { 115, 16, 29, "yellow below", yellowish }, { 115,  2, 16, "green to the left", green },
+   { 116,  5,  7, "yellow-green", yellow_green }, { 116, 20, 25, "yellow-green", yellow_green },
+};
+
+const unsigned char *pixel(HBITMAP b, int x, int y)
+{
+   return b->palette[b->pixels[y * b->w + x]];
+}
+
+TEST(Thumbnails, TenPicturesOf32x32MatchingTheirDescriptions)
+{
+   for (int id = 107; id <= 116; id++) {
+      HBITMAP b = LoadBitmapA(NULL, MAKEINTRESOURCEA(id));
+      ASSERT_NE(b, nullptr) << "id " << id;
+      EXPECT_EQ(b->w, 32);
+      EXPECT_EQ(b->h, 32);
+      EXPECT_EQ(b->bits, id == 107 ? 4 : 8) << "id " << id;
+      EXPECT_LE(b->colors, 1 << b->bits);
+      for (int i = 0; i < 32 * 32; i++)
+         ASSERT_LT(b->pixels[i], b->colors) << "id " << id;
+   }
+   EXPECT_EQ(LoadBitmapA(NULL, MAKEINTRESOURCEA(106)), nullptr);
+   EXPECT_EQ(LoadBitmapA(NULL, MAKEINTRESOURCEA(117)), nullptr);
+   EXPECT_EQ(LoadBitmapA(NULL, "BITMAP"), nullptr);
+
+   for (const probe_case &p : probes) {
+      const unsigned char *c = pixel(LoadBitmapA(NULL, MAKEINTRESOURCEA(p.id)), p.x, p.y);
+      EXPECT_TRUE(p.holds(c)) << "id " << p.id << " at " << p.x << "," << p.y << " should be "
+                              << p.what << ", is " << (int)c[0] << "," << (int)c[1] << ","
+                              << (int)c[2];
+   }
+}
+
+TEST(Thumbnails, PeaceSymbolHasGreyEdgesAndNoiseVaries)
+{
+   HBITMAP peace = LoadBitmapA(NULL, MAKEINTRESOURCEA(IDB_PEACE));
+   int grey = 0;
+   for (int i = 0; i < 32 * 32; i++) {
+      const unsigned char *c = peace->palette[peace->pixels[i]];
+      if (c[0] > 0 && c[0] < 255 && c[0] == c[1] && c[1] == c[2])
+         grey++;
+   }
+   EXPECT_GT(grey, 20);
+
+   HBITMAP noise = LoadBitmapA(NULL, MAKEINTRESOURCEA(IDB_STYLE_FIRST + 7));
+   int changes = 0;
+   for (int i = 1; i < 32 * 32; i++)
+      changes += noise->pixels[i] != noise->pixels[i - 1];
+   EXPECT_GT(changes, 500);
+}
+
+TEST(DialogLayout, TemplateKeepsItsShapeAndEveryControlFits)
+{
+   const dlg_template *t = find_dialog_resource(IDD_SETTINGS);
+   ASSERT_NE(t, nullptr);
+   EXPECT_STREQ(t->caption, "Dialog");
+   ASSERT_EQ(t->count, 16);
+
+   dl_layout l;
+   dl_layout_dialog(t, font, &l);
+
+   /* the template's shape as its own font (base units 6 x 13) gives it */
+   double want = (232.0 * 6 / 4) / (135.0 * 13 / 8);
+   EXPECT_NEAR((double)l.w / l.h, want, want * 0.05);
+   EXPECT_GE(l.base_x, text_length(font, "x"));
+   EXPECT_GE(l.base_y, text_height(font));
+
+   for (int i = 0; i < t->count; i++) {
+      const dl_rect &r = l.rect[i];
+      const dlg_item_template &it = t->items[i];
+      EXPECT_GE(r.x, 0) << it.id;
+      EXPECT_GE(r.y, 0) << it.id;
+      EXPECT_LE(r.x + r.w, l.w) << "control " << i << " \"" << it.text << "\"";
+      if (it.y + it.cy <= t->cy) {   /* the credits text reaches one unit past the frame */
+         EXPECT_LE(r.y + r.h, l.h) << "control " << i << " \"" << it.text << "\"";
+      }
+      int kind = dm_kind_of(&it);
+      if (kind == DM_PICTURE) {
+         EXPECT_EQ(r.w, 34);
+         EXPECT_EQ(r.h, 34);
+      }
+      else if (kind == DM_RADIO) {
+         EXPECT_LE(DL_RADIO_BOX + DL_RADIO_GAP + text_length(font, it.text), r.w) << it.text;
+      }
+      else if (kind == DM_PUSH_BUTTON || kind == DM_DEFAULT_BUTTON) {
+         EXPECT_LE(text_length(font, it.text) + 4, r.w) << it.text;
+      }
+      else if (kind == DM_TEXT) {
+         EXPECT_LE(r.y + 3 * text_height(font) + 2 * DL_LINE_GAP, l.h);
+      }
+   }
+}
+
+}  // namespace

@@ -1,0 +1,330 @@
+/* make_resources:
+ *  Writes the program's compiled-in pictures as C++ source on stdout: the
+ *  ten 32x32 settings thumbnails (ids 107 to 116, each with a palette of its
+ *  own) and the 32x32 X11 window icon in XPM form. Every picture is computed
+ *  from fixed formulas and a fixed noise seed, so the output never changes
+ *  between runs or machines.
+ */
+#include <math.h>
+#include <stdio.h>
+#include <stdint.h>
+#include <string.h>
+
+#define SIZE 32
+
+struct rgb { int r, g, b; };
+
+typedef rgb (*picture_fn)(int x, int y);
+
+static const double PI = 3.14159265358979323846;
+
+/* mix:
+ *  Linear mix of two colours, t from 0 (a) to 1 (b).
+ */
+static rgb mix(rgb a, rgb b, double t)
+{
+   if (t < 0) t = 0;
+   if (t > 1) t = 1;
+   rgb c = { (int)(a.r + (b.r - a.r) * t), (int)(a.g + (b.g - a.g) * t),
+             (int)(a.b + (b.b - a.b) * t) };
+   return c;
+}
+
+/* mix3:
+ *  Three-stop gradient: a at 0, b at 0.5, c at 1.
+ */
+static rgb mix3(rgb a, rgb b, rgb c, double t)
+{
+   return (t < 0.5) ? mix(a, b, t * 2) : mix(b, c, (t - 0.5) * 2);
+}
+
+static rgb shade(rgb c, double f)
+{
+   rgb s = { (int)(c.r * f), (int)(c.g * f), (int)(c.b * f) };
+   return s;
+}
+
+/* hue_colour:
+ *  Fully saturated colour of hue h in degrees (any value, taken mod 360).
+ */
+static rgb hue_colour(double h)
+{
+   h = fmod(h, 360.0);
+   if (h < 0) h += 360.0;
+   double x = fmod(h / 60.0, 2.0) - 1.0;
+   int v = (int)(255 * (1.0 - fabs(x)));
+   switch ((int)(h / 60.0)) {
+      case 0:  return rgb{ 255, v, 0 };
+      case 1:  return rgb{ v, 255, 0 };
+      case 2:  return rgb{ 0, 255, v };
+      case 3:  return rgb{ 0, v, 255 };
+      case 4:  return rgb{ v, 0, 255 };
+      default: return rgb{ 255, 0, v };
+   }
+}
+
+/* Pixel centre relative to the picture's centre, y growing downwards. */
+static double cx(int x) { return x + 0.5 - SIZE / 2.0; }
+static double cy(int y) { return y + 0.5 - SIZE / 2.0; }
+
+/* clockwise_angle:
+ *  Angle of (dx, dy) in degrees, 0 straight up, growing clockwise on screen.
+ */
+static double clockwise_angle(double dx, double dy)
+{
+   double a = atan2(dx, -dy) * 180.0 / PI;
+   return (a < 0) ? a + 360.0 : a;
+}
+
+/* peace_cover:
+ *  1 when the point (in picture pixels) lies on the peace symbol: a ring,
+ *  the vertical bar and the two lower spokes, all about 3 pixels wide.
+ */
+static int peace_cover(double px, double py)
+{
+   double dx = px - SIZE / 2.0, dy = py - SIZE / 2.0;
+   double r = sqrt(dx * dx + dy * dy);
+   const double outer = 15.0, inner = 12.0, half = 1.5;
+
+   if (r >= inner && r <= outer)
+      return 1;
+   if (r > inner)
+      return 0;
+   if (fabs(dx) <= half)
+      return 1;
+   if (dy > 0) {
+      /* spokes towards 45 degrees below the horizontal on each side */
+      double d = fabs(fabs(dx) - dy) / sqrt(2.0);
+      if (d <= half)
+         return 1;
+   }
+   return 0;
+}
+
+/* peace_coverage:
+ *  Share of pixel (x, y) covered by the symbol, from 8x8 samples, 0..64.
+ */
+static int peace_coverage(int x, int y)
+{
+   int n = 0;
+   for (int j = 0; j < 8; j++)
+      for (int i = 0; i < 8; i++)
+         n += peace_cover(x + (i + 0.5) / 8.0, y + (j + 0.5) / 8.0);
+   return n;
+}
+
+static rgb pic_none(int, int)
+{
+   return rgb{ 0, 0, 0 };
+}
+
+static rgb pic_peace(int x, int y)
+{
+   /* eight grey levels between black and white for the edge pixels */
+   int level = (peace_coverage(x, y) * 8 + 32) / 64;
+   int v = level * 255 / 8;
+   return rgb{ v, v, v };
+}
+
+static rgb pic_circles(int x, int y)
+{
+   const rgb green = { 0, 230, 0 }, yellow = { 255, 240, 0 }, orange = { 255, 128, 0 };
+   double r = sqrt(cx(x) * cx(x) + cy(y) * cy(y));
+   int ring = (int)(r / 2.5);
+   rgb c = mix3(green, yellow, orange, ring / 8.0);
+   return (ring & 1) ? shade(c, 0.8) : c;
+}
+
+static rgb pic_rectangles(int x, int y)
+{
+   const rgb crimson = { 160, 0, 40 }, red = { 230, 0, 0 }, orange = { 255, 150, 0 };
+   int edge = x;
+   if (SIZE - 1 - x < edge) edge = SIZE - 1 - x;
+   if (y < edge) edge = y;
+   if (SIZE - 1 - y < edge) edge = SIZE - 1 - y;
+   int band = edge / 2;
+   rgb c = mix3(crimson, red, orange, band / 7.0);
+   return (band & 1) ? shade(c, 0.85) : c;
+}
+
+static rgb pic_squares(int x, int y)
+{
+   const rgb red = { 220, 0, 0 }, yellow = { 255, 200, 0 };
+   double d = fmax(fabs(cx(x)), fabs(cy(y)));
+   int band = (int)(d / 3.0);
+   if (fmod(d, 3.0) >= 2.0)
+      return shade(mix(yellow, red, band / 5.0), 0.6);   /* the square's outline */
+   return mix(yellow, red, band / 5.0);
+}
+
+static rgb pic_tubes(int x, int y)
+{
+   const rgb green = { 40, 255, 40 }, teal = { 0, 90, 90 };
+   double r = sqrt(cx(x) * cx(x) + cy(y) * cy(y));
+   return mix(teal, green, (r - 6.0) / 4.0);
+}
+
+static rgb pic_hallway(int x, int y)
+{
+   const rgb green = { 40, 255, 40 }, dark = { 0, 110, 0 };
+   double d = fmax(fabs(cx(x)), fabs(cy(y)));
+   return mix(dark, green, (d - 6.0) / 6.0);
+}
+
+static rgb pic_moire(int x, int y)
+{
+   double r = sqrt(cx(x) * cx(x) + cy(y) * cy(y));
+   double a = clockwise_angle(cx(x), cy(y));
+   /* twelve stripes bent by the distance from the centre */
+   int stripe = (int)floor((a + r * 9.0) / 30.0);
+   return hue_colour(stripe * 47.0);
+}
+
+static rgb pic_streaks(int x, int y)
+{
+   /* hue at the top, right, bottom and left: blue, red, yellow, green */
+   static const double stops[5] = { 240, 360, 420, 480, 600 };
+   double a = clockwise_angle(cx(x), cy(y));
+   int sector = (int)(a / 360.0 * 48.0);
+   double s = (sector + 0.5) / 12.0;
+   int q = (int)s;
+   double h = stops[q] + (stops[q + 1] - stops[q]) * (s - q);
+   return hue_colour(h);
+}
+
+static uint32_t noise_state = 12345u;
+
+static int noise_next(void)
+{
+   noise_state = noise_state * 1103515245u + 12345u;
+   return (int)((noise_state >> 16) & 0x7fff);
+}
+
+static rgb pic_noise(int, int)
+{
+   const rgb dark = { 70, 100, 0 }, light = { 220, 255, 60 };
+   return mix(dark, light, (noise_next() % 8) / 7.0);
+}
+
+struct picture {
+   int id;
+   int bits;
+   picture_fn fn;
+};
+
+static const picture pictures[] = {
+   { 107, 4, pic_none },
+   { 108, 8, pic_peace },
+   { 109, 8, pic_circles },
+   { 110, 8, pic_rectangles },
+   { 111, 8, pic_squares },
+   { 112, 8, pic_tubes },
+   { 113, 8, pic_hallway },
+   { 114, 8, pic_moire },
+   { 115, 8, pic_streaks },
+   { 116, 8, pic_noise },
+};
+
+#define PICTURES (int)(sizeof(pictures) / sizeof(pictures[0]))
+
+/* index_of:
+ *  Index of c in the palette, adding it when new. -1 when full.
+ */
+static int index_of(rgb *pal, int *count, int max, rgb c)
+{
+   for (int i = 0; i < *count; i++)
+      if (pal[i].r == c.r && pal[i].g == c.g && pal[i].b == c.b)
+         return i;
+   if (*count >= max)
+      return -1;
+   pal[*count] = c;
+   return (*count)++;
+}
+
+static int emit_picture(const picture *pic)
+{
+   rgb pal[256];
+   unsigned char pix[SIZE * SIZE];
+   int count = 0, max = 1 << pic->bits;
+
+   for (int y = 0; y < SIZE; y++)
+      for (int x = 0; x < SIZE; x++) {
+         int i = index_of(pal, &count, max, pic->fn(x, y));
+         if (i < 0) {
+            fprintf(stderr, "make_resources: picture %d has more than %d colours\n",
+                    pic->id, max);
+            return -1;
+         }
+         pix[y * SIZE + x] = (unsigned char)i;
+      }
+
+   printf("static const unsigned char palette_%d[%d][3] = {\n", pic->id, count);
+   for (int i = 0; i < count; i++)
+      printf("   { %d, %d, %d },\n", pal[i].r, pal[i].g, pal[i].b);
+   printf("};\n\nstatic const unsigned char pixels_%d[%d] = {\n", pic->id, SIZE * SIZE);
+   for (int y = 0; y < SIZE; y++) {
+      printf("  ");
+      for (int x = 0; x < SIZE; x++)
+         printf(" %d,", pix[y * SIZE + x]);
+      printf("\n");
+   }
+   printf("};\n\n");
+   return count;
+}
+
+/* emit_icon:
+ *  The window icon: the colour wheel with the peace symbol in white on it,
+ *  as XPM data with two characters per pixel.
+ */
+static int emit_icon(void)
+{
+   rgb pal[256];
+   int count = 0;
+   int idx[SIZE * SIZE];
+   static const char code[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+   const int ncode = (int)strlen(code);
+
+   for (int y = 0; y < SIZE; y++)
+      for (int x = 0; x < SIZE; x++) {
+         rgb c = (peace_coverage(x, y) >= 32) ? rgb{ 255, 255, 255 } : pic_streaks(x, y);
+         idx[y * SIZE + x] = index_of(pal, &count, 256, c);
+      }
+
+   printf("const char *program_icon_xpm[] = {\n");
+   printf("   \"%d %d %d 2\",\n", SIZE, SIZE, count);
+   for (int i = 0; i < count; i++)
+      printf("   \"%c%c c #%02X%02X%02X\",\n", code[i / ncode], code[i % ncode],
+             pal[i].r, pal[i].g, pal[i].b);
+   for (int y = 0; y < SIZE; y++) {
+      printf("   \"");
+      for (int x = 0; x < SIZE; x++) {
+         int i = idx[y * SIZE + x];
+         printf("%c%c", code[i / ncode], code[i % ncode]);
+      }
+      printf("\",\n");
+   }
+   printf("   0\n};\n");
+   return 0;
+}
+
+int main(void)
+{
+   int counts[PICTURES];
+
+   printf("/* Generated by make_resources: the settings thumbnails and the window icon. */\n");
+   printf("#include \"resources/resources.h\"\n\n");
+
+   for (int i = 0; i < PICTURES; i++) {
+      counts[i] = emit_picture(&pictures[i]);
+      if (counts[i] < 0)
+         return 1;
+   }
+
+   printf("const bitmap_resource bitmap_resources[] = {\n");
+   for (int i = 0; i < PICTURES; i++)
+      printf("   { %d, %d, %d, %d, %d, palette_%d, pixels_%d },\n", pictures[i].id, SIZE,
+             SIZE, pictures[i].bits, counts[i], pictures[i].id, pictures[i].id);
+   printf("};\n\nconst int bitmap_resource_count = %d;\n\n", PICTURES);
+
+   return emit_icon();
+}
