@@ -63,10 +63,7 @@ typedef struct PAINTSTRUCT {
 #define CS_VREDRAW  0x0001
 #define CS_HREDRAW  0x0002
 
-#define WS_OVERLAPPED   0x00000000L
-#define WS_CHILD        0x40000000L
-#define WS_CAPTION      0x00C00000L
-#define WS_SYSMENU      0x00080000L
+#define WS_OVERLAPPED   0x00000000u   /* the other WS_ styles are in win_types.h */
 
 #define SW_SHOW 5
 
