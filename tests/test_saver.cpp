@@ -258,25 +258,34 @@ TEST_F(Saver, ShowsTheSceneAndMovesOn)
 
 TEST_F(Saver, InputEndsTheRun)
 {
-   const std::vector<std::vector<std::string>> inputs = {
-      { "key", "a" },
-      { "click", "1" },
-      { "mousemove_relative", "3", "0" },
-      { "mousemove_relative", "0", "3" },
+   /* The loop reads the button state between steps, so the button is held
+    * until the run has ended, as a hand would hold it for a moment. */
+   struct input_case {
+      std::vector<std::string> act, release;
+   };
+   const input_case inputs[] = {
+      { { "key", "a" }, {} },
+      { { "mousedown", "1" }, { "mouseup", "1" } },
+      { { "mousedown", "3" }, { "mouseup", "3" } },
+      { { "mousemove_relative", "3", "0" }, {} },
+      { { "mousemove_relative", "0", "3" }, {} },
    };
 
    settings(circles);
    scene s;
    render(&s);
 
-   for (const auto &input : inputs) {
+   for (const input_case &input : inputs) {
       pid_t pid = start_saver(env());
       ASSERT_GE(wait_for_scene(s), 0);
       int code = -1;
       EXPECT_FALSE(wait_process(pid, 300, &code));
-      xdo(input);
-      ASSERT_TRUE(wait_process(pid, 20000, &code)) << input[0] << " did not end the run";
-      EXPECT_EQ(code, 0) << input[0];
+      xdo(input.act);
+      bool ended = wait_process(pid, 20000, &code);
+      if (!input.release.empty())
+         xdo(input.release);
+      ASSERT_TRUE(ended) << input.act[0] << " " << input.act[1] << " did not end the run";
+      EXPECT_EQ(code, 0) << input.act[0];
       started.clear();
    }
    EXPECT_EQ(listing(data), std::vector<std::string>{ "Lumidaisy.ini" }) << "no screenshot without F12";
