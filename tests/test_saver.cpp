@@ -152,6 +152,9 @@ protected:
       int code = run_process({ LUMIDAISY_RENDER_BIN, "--size", std::to_string(W) + "x" + std::to_string(H),
                                "--palette-out", pal, bmp },
                              environment, 600000, &out);
+      /* The render tool's stand-in, before the tool itself is merged. */
+      if (code == 2 && out.find("not available yet") != std::string::npos)
+         GTEST_SKIP() << "needs lumidaisy-render, which is not built yet";
       ASSERT_EQ(code, 0) << "the render tool: " << out;
       ASSERT_TRUE(read_bmp8(bmp, &s->pic));
       s->raw_palette = read_file(pal);
@@ -245,6 +248,8 @@ TEST_F(Saver, ShowsTheSceneAndMovesOn)
    settings(circles);
    scene s;
    render(&s);
+   if (IsSkipped())
+      return;
 
    pid_t pid = start_saver(env());
    int first = wait_for_scene(s);
@@ -274,6 +279,8 @@ TEST_F(Saver, InputEndsTheRun)
    settings(circles);
    scene s;
    render(&s);
+   if (IsSkipped())
+      return;
 
    for (const input_case &input : inputs) {
       pid_t pid = start_saver(env());
@@ -297,6 +304,8 @@ TEST_F(Saver, F12HeldDuringGenerationSavesTheFreshScene)
    settings("[settings]\nstyle = 5\nstyle5_steps = 60000\n");
    scene s;
    render(&s);
+   if (IsSkipped())
+      return;
 
    pid_t pid = start_saver(env());
    bool waiting_text = false;
@@ -337,6 +346,8 @@ TEST_F(Saver, F12AtTheEndSavesTheNextFreeName)
    ASSERT_EQ(symlink("gone", (data + "/lumidaisy01.bmp").c_str()), 0);
    scene s;
    render(&s);
+   if (IsSkipped())
+      return;
 
    pid_t pid = start_saver(env());
    int first = wait_for_scene(s);
@@ -393,6 +404,8 @@ TEST_F(Saver, UnwritableFolderSaysSoAndSavesNothing)
    }
    scene s;
    render(&s);
+   if (IsSkipped())
+      return;
 
    pid_t pid = start_saver(env());
    ASSERT_GE(wait_for_scene(s), 0);
@@ -429,6 +442,8 @@ TEST_F(Saver, WithoutDataFolderTheShotGoesToTheCurrentFolder)
 
    scene s;
    render(&s, no_folder);
+   if (IsSkipped())
+      return;
    ASSERT_GE(wait_for_scene(s), 0);
    xdo({ "keydown", "F12" });
    std::string text;
@@ -450,6 +465,8 @@ TEST_F(Saver, OnlyOneFullScreenRunAtATime)
    settings(circles);
    scene s;
    render(&s);
+   if (IsSkipped())
+      return;
 
    pid_t first = start_saver(env());
    int k = wait_for_scene(s);
