@@ -1,0 +1,48 @@
+/* The per-user application-data folder and folder creation. */
+#include "platform/appdata.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+static char home_config[1024];
+
+/* app_data_folder:
+ *  See appdata.h. "$HOME/.config" is formatted into a 1024-byte buffer and
+ *  cut like every other path of the program. A fallback folder that does
+ *  not exist yet is made (mode 0700, one level), so that a fresh account
+ *  can keep its settings; $APPDATA is taken as it stands.
+ */
+const char *app_data_folder(void)
+{
+   const char *value;
+
+   value = getenv("APPDATA");
+   if (value && value[0])
+      return value;
+
+   value = getenv("XDG_CONFIG_HOME");
+   if (value && value[0] == '/') {
+      mkdir(value, 0700);
+      return value;
+   }
+
+   value = getenv("HOME");
+   if (value && value[0]) {
+      snprintf(home_config, sizeof(home_config), "%s/.config", value);
+      mkdir(home_config, 0700);
+      return home_config;
+   }
+
+   return NULL;
+}
+
+/* CreateDirectoryA:
+ *  mkdir of the last level only.
+ */
+BOOL CreateDirectoryA(LPCSTR path, void *security)
+{
+   (void)security;
+   return mkdir(path, 0777) == 0;
+}
