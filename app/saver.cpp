@@ -130,6 +130,11 @@ int do_saver(void)
    while (!keypressed() && !mousepressed())
       ss_update();
 
+   /* From here on the screen may go away (the screenshot leaves the
+    * full-screen mode to show its message) and buffer will: no more
+    * redraws from the library's input thread. */
+   remove_display_switch_callback(force_draw);
+
    if (key[KEY_F12])
       screenshot(buffer);
 

@@ -107,6 +107,8 @@ protected:
 
    void TearDown() override
    {
+      if (HasFailure())
+         printf("saver output:\n%s\n", read_file(tmp + "/saver.log").c_str());
       for (pid_t pid : started)
          kill_process(pid);
       /* A message box left behind would sit over the next test's screen. */
@@ -375,8 +377,8 @@ TEST_F(Saver, F12AtTheEndSavesTheNextFreeName)
    EXPECT_GT(rotation, 0) << "the palette is not the built gradient turned by some steps";
 
    /* The message waits for the user, then the run ends. */
-   int code;
-   EXPECT_FALSE(wait_process(pid, 500, &code));
+   int code = -1;
+   ASSERT_FALSE(wait_process(pid, 500, &code)) << "ended with " << code << " before the message was dismissed";
    xdo({ "keyup", "F12" });
    dismiss(win);
    ASSERT_TRUE(wait_process(pid, 20000, &code));
