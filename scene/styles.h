@@ -28,6 +28,12 @@ void draw_style_moire(int start, BITMAP *target);
 void draw_style_streaks(int start, BITMAP *target);
 void draw_style_noise(int start, BITMAP *target);
 
+/* half_diagonal:
+ *  R = trunc(sqrt((w/2)^2 + (h/2)^2)), the largest radius of Circles and
+ *  Tubes, in pixels.
+ */
+int half_diagonal(const BITMAP *target);
+
 /* draw_image_peace:
  *  Embosses the peace symbol into target in palette space, by the rule
  *  image_direction selects, with offset emboss_distance.

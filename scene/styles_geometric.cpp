@@ -1,9 +1,102 @@
-/* The six geometric styles. Not drawn yet. */
+/* The nested-shape styles: Circles, Rectangles, Squares, Tubes, Hallway.
+ *
+ * Each draws a family of shapes around the centre (w/2, h/2), the halves
+ * being truncating integer divisions, and gives every shape the next value
+ * of a one-byte index counter that starts at the low 8 bits of start.
+ * Nothing is cleared first; the library's primitives clip every shape.
+ */
 #include "scene/styles.h"
 
-void draw_style_circles(int, BITMAP *) {}
-void draw_style_rectangles(int, BITMAP *) {}
-void draw_style_squares(int, BITMAP *) {}
-void draw_style_tube(int, BITMAP *) {}
-void draw_style_tunnel(int, BITMAP *) {}
-void draw_style_moire(int, BITMAP *) {}
+#include <math.h>
+
+/* half_diagonal:
+ *  R = trunc(sqrt((w/2)^2 + (h/2)^2)) in double precision, in pixels.
+ */
+int half_diagonal(const BITMAP *target)
+{
+   int cx = target->w / 2;
+   int cy = target->h / 2;
+
+   return (int)sqrt(pow(cx, 2) + pow(cy, 2));
+}
+
+/* draw_style_circles:
+ *  R+1 filled discs of radius R down to 0, largest first, so a pixel keeps
+ *  the index of the smallest disc that holds it; the centre gets start + R.
+ */
+void draw_style_circles(int start, BITMAP *target)
+{
+   int cx = target->w / 2;
+   int cy = target->h / 2;
+   unsigned char k = (unsigned char)start;
+
+   for (int n = half_diagonal(target); n >= 0; n--) {
+      circlefill(target, cx, cy, n, k);
+      k++;
+   }
+}
+
+/* draw_style_rectangles:
+ *  Outlines from (i, i) to (w - i, h - i) for i = 0 .. h/2, index start + i.
+ *  The count depends on the height alone.
+ */
+void draw_style_rectangles(int start, BITMAP *target)
+{
+   int w = target->w;
+   int h = target->h;
+   unsigned char k = (unsigned char)start;
+
+   for (int i = 0; i < h / 2 + 1; i++) {
+      rect(target, i, i, w - i, h - i, k);
+      k++;
+   }
+}
+
+/* draw_style_squares:
+ *  Square outlines of half-size i = 0 .. w/2 - 1 around the centre, the
+ *  index counting down from start. The count depends on the width alone,
+ *  so column 0 is never reached.
+ */
+void draw_style_squares(int start, BITMAP *target)
+{
+   int cx = target->w / 2;
+   int cy = target->h / 2;
+   unsigned char k = (unsigned char)start;
+
+   for (int i = 0; i < cx; i++) {
+      rect(target, cx - i, cy - i, cx + i, cy + i, k);
+      k--;
+   }
+}
+
+/* draw_style_tube:
+ *  Filled discs from radius R, each about 4% smaller than the last
+ *  (e -= e/25), while the radius exceeds 25. Draws nothing when R <= 25.
+ */
+void draw_style_tube(int start, BITMAP *target)
+{
+   int cx = target->w / 2;
+   int cy = target->h / 2;
+   unsigned char k = (unsigned char)start;
+
+   for (int e = half_diagonal(target); e > 25; e -= e / 25) {
+      circlefill(target, cx, cy, e, k);
+      k++;
+   }
+}
+
+/* draw_style_tunnel:
+ *  Filled squares of half-size b from w/2, shrinking by b/25 while b
+ *  exceeds 25, sized by the width alone. Draws nothing when w/2 <= 25.
+ */
+void draw_style_tunnel(int start, BITMAP *target)
+{
+   int cx = target->w / 2;
+   int cy = target->h / 2;
+   unsigned char k = (unsigned char)start;
+
+   for (int b = cx; b > 25; b -= b / 25) {
+      rectfill(target, cx - b, cy - b, cx + b, cy + b, k);
+      k++;
+   }
+}

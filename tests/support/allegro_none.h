@@ -3,6 +3,7 @@
 #define LUMIDAISY_TEST_ALLEGRO_NONE_H
 
 #include <allegro.h>
+#include <errno.h>
 #include <stdlib.h>
 
 /* init_allegro_none:
@@ -47,6 +48,17 @@ inline bool same_pixels(BITMAP *a, BITMAP *b)
          if (a->line[y][x] != b->line[y][x])
             return false;
    return true;
+}
+
+/* make_filled:
+ *  A w x h 8-bit memory bitmap holding index fill everywhere.
+ */
+inline BITMAP *make_filled(int w, int h, int fill)
+{
+   BITMAP *bmp = create_bitmap_ex(8, w, h);
+   if (bmp)
+      clear_to_color(bmp, fill);
+   return bmp;
 }
 
 #endif

@@ -1,0 +1,86 @@
+/* Moire Pattern: circles of radius w/2 whose centres walk clockwise round
+ * a circle of radius w/2 about the middle.
+ *
+ * The position along the turn is a single-precision accumulator g on a
+ * scale of 0..256. The centres are formed in extended precision so that
+ * exact quarter turns land where the arithmetic puts them (cos(pi/2) is a
+ * tiny positive number, so 400 - 400 cos(a) cuts to 399).
+ */
+#include "scene/moire.h"
+#include "scene/scene.h"
+#include "scene/styles.h"
+
+#include <math.h>
+
+#define MOIRE_DEFAULT_STEPS 2000
+#define MOIRE_MAX_STEPS     (1 << 25)
+
+static const double moire_pi = 3.141592653589793;
+
+/* moire_step:
+ *  The accumulator's step q = 256/steps in double precision. Steps that
+ *  would never finish the turn (negative, or 2^25 and up, where adding q
+ *  no longer moves g) count as the default 2000. 0 gives an infinite step:
+ *  one circle.
+ */
+double moire_step(int steps)
+{
+   if (steps < 0 || steps >= MOIRE_MAX_STEPS)
+      steps = MOIRE_DEFAULT_STEPS;
+   if (steps == 0)
+      return HUGE_VAL;
+   return 256.0 / steps;
+}
+
+/* moire_advance:
+ *  Adds q to g in double precision and compares the unrounded sum with 256.
+ *  Below it, stores the sum rounded to single precision in *g and returns
+ *  non-zero; otherwise leaves *g and returns 0 (the turn is complete).
+ */
+int moire_advance(float *g, double q)
+{
+   double s = (double)*g + q;
+
+   if (s < 256.0) {
+      *g = (float)s;
+      return -1;
+   }
+   return 0;
+}
+
+/* moire_centre:
+ *  Centre of the circle at position g on a w x h picture:
+ *  x = trunc(w/2 - cos(a) r), y = trunc(h/2 - sin(a) r) with r = w/2 and
+ *  a = pi g / 128. The angle is formed in extended precision and rounded
+ *  to double for cos and sin; product and difference are extended too.
+ */
+void moire_centre(float g, int w, int h, int *x, int *y)
+{
+   int r = w / 2;
+   long double angle = (long double)moire_pi * (long double)g * (1.0L / 128);
+   double a = (double)angle;
+   long double c = cos(a);
+   long double s = sin(a);
+
+   *x = (int)((long double)(w / 2) - c * (long double)r);
+   *y = (int)((long double)(h / 2) - s * (long double)r);
+}
+
+/* draw_style_moire:
+ *  One circle outline per accumulator value, index start, start+1, ...;
+ *  about moire_steps circles. Pixels on no circle keep their value.
+ */
+void draw_style_moire(int start, BITMAP *target)
+{
+   int r = target->w / 2;
+   double q = moire_step(moire_steps);
+   float g = 0.0f;
+   unsigned char k = (unsigned char)start;
+   int x, y;
+
+   do {
+      moire_centre(g, target->w, target->h, &x, &y);
+      circle(target, x, y, r, k);
+      k++;
+   } while (moire_advance(&g, q));
+}

@@ -1,0 +1,301 @@
+/* lumidaisy-render as a user runs it: the pictures and palettes it writes,
+ * and its refusals.
+ */
+#include "scene/scene.h"
+#include "scene/styles.h"
+#include "settings/config.h"
+#include "support/allegro_none.h"
+#include "support/process.h"
+
+#include <algorithm>
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+
+namespace {
+
+class RenderTool : public ::testing::Test {
+protected:
+   std::string dir;
+   std::vector<std::string> env;
+
+   void SetUp() override
+   {
+      ASSERT_TRUE(init_allegro_none());
+      dir = make_temp_dir();
+      /* an empty per-user folder: the settings are the defaults */
+      env = { "APPDATA=" + dir + "/appdata", "XDG_CONFIG_HOME=" + dir + "/xdg",
+              "HOME=" + dir };
+      setenv("APPDATA", (dir + "/appdata").c_str(), 1);
+      setenv("XDG_CONFIG_HOME", (dir + "/xdg").c_str(), 1);
+      setenv("HOME", dir.c_str(), 1);
+   }
+   void TearDown() override
+   {
+      remove_tree(dir);
+   }
+
+   int render(std::vector<std::string> args, std::string *output = nullptr)
+   {
+      args.insert(args.begin(), LUMIDAISY_RENDER_BIN);
+      return run_process(args, env, 120000, output);
+   }
+
+   /* names in the work folder, except the per-user folders */
+   std::vector<std::string> files_in_dir(void)
+   {
+      std::vector<std::string> names;
+      DIR *d = opendir(dir.c_str());
+      while (struct dirent *e = d ? readdir(d) : nullptr) {
+         std::string n = e->d_name;
+         if (n != "." && n != ".." && n != "appdata" && n != "xdg" && n != ".config")
+            names.push_back(n);
+      }
+      if (d) closedir(d);
+      return names;
+   }
+};
+
+/* expected_scene:
+ *  The picture and raw palette that the scene functions give in this
+ *  process for the same settings, built the way the tool builds them.
+ */
+BITMAP *expected_scene(int w, int h, int fill, int style_value, int steps, int dir_value)
+{
+   BITMAP *bmp = make_filled(w, h, fill);
+   read_config();
+   style = style_value;
+   direction = dir_value;
+   buffer = bmp;
+   ss_build_scene();
+   buffer = NULL;
+   for (int i = 0; i < steps; i++)
+      ss_rotate();
+   return bmp;
+}
+
+int differing_pixels(BITMAP *a, BITMAP *b)
+{
+   if (a->w != b->w || a->h != b->h)
+      return -1;
+   int n = 0;
+   for (int y = 0; y < a->h; y++)
+      for (int x = 0; x < a->w; x++)
+         if (getpixel(a, x, y) != getpixel(b, x, y))
+            n++;
+   return n;
+}
+
+TEST_F(RenderTool, PicturesMatchTheSceneFunctions)
+{
+   struct { int style; int w, h; int fill; int steps; int direction; } cases[] = {
+      { 0, 64, 48, 0, 0, 1 },
+      { 1, 33, 17, 0, 3, 1 },
+      { 2, 40, 40, 9, 5, 0 },     /* column 0 keeps the fill */
+      { 3, 90, 70, 0, 0, 1 },
+      { 4, 120, 50, 200, 300, 1 },
+      { 5, 31, 77, 4, 1, -1 },
+      { 5, 1, 1, 0, 0, 1 },
+   };
+   for (const auto &c : cases) {
+      char size[32], sstyle[16], sfill[16], ssteps[16], sdir[16];
+      snprintf(size, sizeof(size), "%dx%d", c.w, c.h);
+      snprintf(sstyle, sizeof(sstyle), "%d", c.style);
+      snprintf(sfill, sizeof(sfill), "%d", c.fill);
+      snprintf(ssteps, sizeof(ssteps), "%d", c.steps);
+      snprintf(sdir, sizeof(sdir), "%d", c.direction);
+      std::string out = dir + "/scene.bmp", raw = dir + "/scene.pal";
+      std::string output;
+      ASSERT_EQ(render({ "--size", size, "--style", sstyle, "--fill", sfill, "--steps", ssteps,
+                         "--direction", sdir, "--palette-out", raw, out }, &output), 0)
+         << output;
+
+      BITMAP *want = expected_scene(c.w, c.h, c.fill, c.style, c.steps, c.direction);
+      PALETTE got_pal;
+      BITMAP *got = load_bmp(out.c_str(), got_pal);
+      ASSERT_NE(got, nullptr) << "style " << c.style;
+      EXPECT_EQ(bitmap_color_depth(got), 8);
+      EXPECT_EQ(differing_pixels(got, want), 0) << "style " << c.style << " " << size;
+
+      /* the raw palette as it stands, and the BMP's palette clamped */
+      std::string bytes = read_file(raw);
+      ASSERT_EQ(bytes.size(), 1024u);
+      EXPECT_EQ(memcmp(bytes.data(), p, 1024), 0) << "style " << c.style;
+      PALETTE clamped;
+      clamp_palette(p, clamped);
+      for (int i = 0; i < PAL_SIZE; i++) {
+         EXPECT_EQ(got_pal[i].r, clamped[i].r) << "entry " << i;
+         EXPECT_EQ(got_pal[i].g, clamped[i].g) << "entry " << i;
+         EXPECT_EQ(got_pal[i].b, clamped[i].b) << "entry " << i;
+      }
+      destroy_bitmap(want);
+      destroy_bitmap(got);
+   }
+}
+
+TEST_F(RenderTool, OptionsOverrideAndAreRepairedAsOnLoading)
+{
+   struct { std::vector<std::string> a, b; } same[] = {
+      { { "--style", "9" }, { "--style", "0" } },
+      { { "--style", "-3" }, { "--style", "0" } },
+      { { "--total-colors", "1" }, { "--total-colors", "3" } },
+      { { "--total-colors", "-7" }, { "--total-colors", "3" } },
+      { { "--total-colors", "40" }, { "--total-colors", "32" } },
+      { { "--image", "5" }, { "--image", "0" } },
+      { { "--color", "2:256,320,-193" }, { "--color", "2:0,64,63" } },
+      { { "--style=1" }, { "--style", "1" } },
+      { { "--steps", "256" }, { "--steps", "0" } },
+      { { "--steps", "9223372036854775807" }, { "--steps", "255" } },
+      { { "--steps", "259", "--direction", "4" }, { "--steps", "3", "--direction", "0" } },
+   };
+   for (const auto &c : same) {
+      std::vector<std::string> a = c.a, b = c.b;
+      for (auto *args : { &a, &b })
+         args->insert(args->end(), { "--size", "50x40" });
+      a.insert(a.end(), { "--palette-out", dir + "/a.pal", dir + "/a.bmp" });
+      b.insert(b.end(), { "--palette-out", dir + "/b.pal", dir + "/b.bmp" });
+      ASSERT_EQ(render(a), 0) << c.a[0];
+      ASSERT_EQ(render(b), 0) << c.b[0];
+      EXPECT_EQ(read_file(dir + "/a.bmp"), read_file(dir + "/b.bmp")) << c.a[0] << " " << c.a.back();
+      EXPECT_EQ(read_file(dir + "/a.pal"), read_file(dir + "/b.pal")) << c.a[0] << " " << c.a.back();
+   }
+}
+
+TEST_F(RenderTool, SettingsComeFromTheUsersFileThenTheOptions)
+{
+   std::string folder = dir + "/appdata/Quillomar Software";
+   ASSERT_EQ(mkdir((dir + "/appdata").c_str(), 0755), 0);
+   ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+   write_file(folder + "/Lumidaisy.ini",
+              "[settings]\nstyle = 1\ntotal_colors = 4\n[color0]\nr = 5\ng = 6\nb = 7\n");
+
+   struct { std::vector<std::string> with_file, without_file; } cases[] = {
+      { {}, { "--style", "1", "--total-colors", "4", "--color", "0:5,6,7" } },
+      { { "--style", "2" }, { "--style", "2", "--total-colors", "4", "--color", "0:5,6,7" } },
+      { { "--color", "0:1,2,3" }, { "--style", "1", "--total-colors", "4", "--color", "0:1,2,3" } },
+   };
+   for (const auto &c : cases) {
+      std::vector<std::string> a = c.with_file;
+      a.insert(a.end(), { "--size", "40x30", "--palette-out", dir + "/a.pal", dir + "/a.bmp" });
+      ASSERT_EQ(render(a), 0);
+
+      std::vector<std::string> b = c.without_file;
+      b.insert(b.end(), { "--size", "40x30", "--palette-out", dir + "/b.pal", dir + "/b.bmp" });
+      b.insert(b.begin(), LUMIDAISY_RENDER_BIN);
+      std::vector<std::string> empty_env = env;
+      empty_env[0] = "APPDATA=" + dir + "/nowhere";
+      ASSERT_EQ(run_process(b, empty_env, 120000), 0);
+
+      EXPECT_EQ(read_file(dir + "/a.bmp"), read_file(dir + "/b.bmp")) << c.without_file[1];
+      EXPECT_EQ(read_file(dir + "/a.pal"), read_file(dir + "/b.pal")) << c.without_file[1];
+      for (const char *name : { "/a.bmp", "/a.pal", "/b.bmp", "/b.pal" })
+         unlink((dir + name).c_str());
+   }
+}
+
+TEST_F(RenderTool, SeedsOnlyWhenAsked)
+{
+   /* Random Noise; an unseeded generator starts as srand(1) would */
+   auto noise = [&](std::vector<std::string> extra, const char *name) {
+      std::vector<std::string> args = { "--style", "7", "--size", "48x32" };
+      args.insert(args.end(), extra.begin(), extra.end());
+      args.push_back(dir + "/" + name);
+      EXPECT_EQ(render(args), 0) << name;
+      return read_file(dir + "/" + name);
+   };
+   std::string five = noise({ "--seed", "5" }, "five.bmp");
+   EXPECT_EQ(noise({ "--seed", "5" }, "five-again.bmp"), five);
+   EXPECT_NE(noise({ "--seed", "6" }, "six.bmp"), five);
+   EXPECT_EQ(noise({}, "unseeded.bmp"), noise({ "--seed", "1" }, "one.bmp"));
+   EXPECT_NE(noise({}, "unseeded.bmp"), five);
+}
+
+TEST_F(RenderTool, ColoursKeepTheirLowByteRawAndAreClampedInThePicture)
+{
+   /* slot 0 is entry 0 of the gradient: raw bytes in the palette file,
+    * clamped to 0..63 in the BMP */
+   std::string out = dir + "/c.bmp", raw = dir + "/c.pal";
+   ASSERT_EQ(render({ "--size", "8x8", "--style", "1", "--color", "0:300,-1,64",
+                      "--palette-out", raw, out }), 0);
+   std::string bytes = read_file(raw);
+   ASSERT_EQ(bytes.size(), 1024u);
+   EXPECT_EQ((unsigned char)bytes[0], 44);
+   EXPECT_EQ((unsigned char)bytes[1], 255);
+   EXPECT_EQ((unsigned char)bytes[2], 64);
+   EXPECT_EQ((unsigned char)bytes[3], 0);
+   PALETTE pal;
+   BITMAP *bmp = load_bmp(out.c_str(), pal);
+   ASSERT_NE(bmp, nullptr);
+   EXPECT_EQ(pal[0].r, 44);
+   EXPECT_EQ(pal[0].g, 0);
+   EXPECT_EQ(pal[0].b, 63);
+   destroy_bitmap(bmp);
+}
+
+TEST_F(RenderTool, RefusesWithOneLineAndWritesNothing)
+{
+   std::string out = dir + "/x.bmp";
+   std::vector<std::vector<std::string>> cases = {
+      { "--bogus", out },
+      { "-x", out },
+      { "--size", out },                       /* the value is not a size */
+      { "--size", "0x10", out },
+      { "--size", "10x0", out },
+      { "--size", "-5x10", out },
+      { "--size", "100000x100000", out },
+      { "--size", "20000x20000", out },
+      { "--size", "10x", out },
+      { "--size", "10x10x", out },
+      { "--size", " 10x10", out },
+      { "--style", "abc", out },
+      { "--style", "1.5", out },
+      { "--style", "99999999999", out },
+      { "--moire-steps", "", out },
+      { "--color", "8:1,2,3", out },
+      { "--color", "1:2,3", out },
+      { "--color", "1:2,3,4,5", out },
+      { "--steps", "-1", out },
+      { "--fill", "256", out },
+      { "--seed", "-1", out },
+      { "--palette-out", dir + "/missing/p.pal", out },
+      { dir + "/missing/x.bmp" },
+      { out, dir + "/y.bmp" },                 /* two output files */
+      { "--style", "1" },                      /* no output file */
+      { out, "--steps" },                      /* option without its value */
+   };
+   for (const auto &args : cases) {
+      std::string output;
+      EXPECT_EQ(render(args, &output), 2) << args[0];
+      EXPECT_EQ(output.compare(0, 18, "lumidaisy-render: "), 0) << output;
+      EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+      EXPECT_TRUE(files_in_dir().empty()) << args[0] << ": " << files_in_dir()[0];
+   }
+}
+
+TEST_F(RenderTool, UnwritableDestinationKeepsTheOldFile)
+{
+   /* the destination is a folder: nothing replaces it, no temporary is left */
+   std::string out = dir + "/taken.bmp";
+   ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
+   std::string output;
+   EXPECT_EQ(render({ "--size", "10x10", out }, &output), 2);
+   EXPECT_NE(output.find("taken.bmp"), std::string::npos) << output;
+   std::vector<std::string> names = files_in_dir();
+   EXPECT_EQ(names.size(), 1u);
+}
+
+TEST_F(RenderTool, HelpPrintsTheUsage)
+{
+   std::string output;
+   EXPECT_EQ(render({ "--help" }, &output), 0);
+   for (const char *opt : { "--size WxH", "--style N", "--image N", "--direction D",
+                            "--image-direction D", "--emboss-distance E", "--moire-steps M",
+                            "--total-colors N", "--color I:R,G,B", "--steps K", "--fill I",
+                            "--seed S", "--palette-out FILE", "OUT.bmp" })
+      EXPECT_NE(output.find(opt), std::string::npos) << opt;
+   EXPECT_TRUE(files_in_dir().empty());
+}
+
+}  // namespace
