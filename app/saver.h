@@ -1,0 +1,49 @@
+/* The full-screen mode's pieces: graphics mode, input test, switch-in
+ * redraw and the F12 screenshot.
+ */
+#ifndef LUMIDAISY_SAVER_H
+#define LUMIDAISY_SAVER_H
+
+#include <allegro.h>
+#include <stddef.h>
+
+#define SAVER_TITLE "Lumidaisy Screen Saver"
+
+/* The reference mouse position of the current full-screen run. */
+extern int mx, my;
+
+/* set_screen_resolution:
+ *  Sets the 8-bit full-screen mode at the desktop's resolution (1024x768
+ *  when it cannot be queried). 0 on success, 1 on failure.
+ */
+int set_screen_resolution(void);
+
+/* mousepressed:
+ *  -1 when a mouse button is down or the mouse has left (mx, my), else 0.
+ */
+int mousepressed(void);
+
+/* force_draw:
+ *  Switch-in callback: copies the whole of buffer to the screen. Does
+ *  nothing while buffer or the screen does not exist.
+ */
+void force_draw(void);
+
+/* screenshot_path:
+ *  Writes into path the first "DIR/lumidaisyNN.bmp" (DIR is data_dir, or
+ *  "." when that is empty; NN from 00, all digits from 100 on) that names
+ *  no entry at all: files, folders and links, dangling ones too, are taken.
+ *  0 when the name is free; 1 when its entry cannot be looked up for
+ *  another reason than its absence (the search ends there, with that name);
+ *  -1 when the name does not fit in size bytes.
+ */
+int screenshot_path(char *path, size_t size);
+
+/* screenshot:
+ *  Saves bmp with the palette p as it stands (clamped to 0..63) under the
+ *  first free numbered name, then leaves the full-screen mode and tells the
+ *  user whether the file was written.
+ */
+void screenshot(BITMAP *bmp);
+
+#endif

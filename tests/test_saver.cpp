@@ -1,0 +1,512 @@
+/* The full-screen saver end to end: the real program on its own Xvfb,
+ * driven with xdotool, the screen read back and compared with the render
+ * tool's picture of the same settings.
+ */
+#include "tests/support/process.h"
+#include "tests/support/xvfb.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <signal.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+const int W = 640;   /* the test display; the saver takes its size */
+const int H = 480;
+
+/* An 8-bit BMP: indices top-down, and its 256 palette entries as 0xRRGGBB. */
+struct picture {
+   int w = 0, h = 0;
+   std::vector<uint8_t> index;
+   std::vector<uint32_t> palette;
+};
+
+bool read_bmp8(const std::string &path, picture *pic)
+{
+   std::string data = read_file(path);
+   const unsigned char *d = (const unsigned char *)data.data();
+   auto u32 = [&](size_t at) { return (uint32_t)(d[at] | d[at + 1] << 8 | d[at + 2] << 16 | (uint32_t)d[at + 3] << 24); };
+   auto u16 = [&](size_t at) { return (uint32_t)(d[at] | d[at + 1] << 8); };
+
+   if (data.size() < 54 + 1024 || d[0] != 'B' || d[1] != 'M' || u16(28) != 8 || u32(30) != 0)
+      return false;
+   uint32_t offset = u32(10), header = u32(14);
+   pic->w = (int)u32(18);
+   pic->h = (int)u32(22);
+   size_t stride = ((size_t)pic->w + 3) & ~(size_t)3;
+   if (offset + stride * pic->h > data.size())
+      return false;
+   pic->palette.resize(256);
+   for (int i = 0; i < 256; i++) {
+      size_t at = 14 + header + 4 * i;
+      pic->palette[i] = (uint32_t)d[at + 2] << 16 | (uint32_t)d[at + 1] << 8 | d[at];
+   }
+   pic->index.resize((size_t)pic->w * pic->h);
+   for (int y = 0; y < pic->h; y++)
+      memcpy(&pic->index[(size_t)y * pic->w], d + offset + stride * (pic->h - 1 - y), pic->w);
+   return true;
+}
+
+/* screen_rgb:
+ *  How the library's X11 driver shows a palette entry on a true-colour
+ *  screen: each raw byte read as signed and clamped to 0..63 (as the
+ *  program does before uploading), then widened with (c << 2) | (c >> 4).
+ */
+uint32_t screen_rgb(const unsigned char *entry)
+{
+   uint32_t rgb = 0;
+   for (int k = 0; k < 3; k++) {
+      int c = (signed char)entry[k];
+      c = c < 0 ? 0 : c > 63 ? 63 : c;
+      rgb = rgb << 8 | (uint32_t)((c << 2) | (c >> 4));
+   }
+   return rgb;
+}
+
+/* The scene as the render tool builds it from the same settings. */
+struct scene {
+   picture pic;
+   std::string raw_palette;   /* 256 x 4 bytes as built, before any step */
+};
+
+class Saver : public ::testing::Test {
+protected:
+   static xvfb_server server;
+
+   static void SetUpTestSuite()
+   {
+      ASSERT_TRUE(xvfb_start(&server, W, H, 24));
+   }
+
+   static void TearDownTestSuite()
+   {
+      xvfb_stop(&server);
+   }
+
+   std::string tmp, appdata, data;
+   std::vector<pid_t> started;
+
+   void SetUp() override
+   {
+      tmp = make_temp_dir();
+      appdata = tmp + "/appdata";
+      data = appdata + "/Quillomar Software";
+      mkdir(appdata.c_str(), 0755);
+      xdo({ "mousemove", "100", "100" });
+   }
+
+   void TearDown() override
+   {
+      if (HasFailure())
+         printf("saver output:\n%s\n", read_file(tmp + "/saver.log").c_str());
+      for (pid_t pid : started)
+         kill_process(pid);
+      /* A message box left behind would sit over the next test's screen. */
+      for (unsigned long w : x_find_windows(server.display, "xmessage"))
+         xdo({ "windowkill", std::to_string(w) });
+      xdo({ "keyup", "F12" });
+      chmod(data.c_str(), 0755);
+      remove_tree(tmp);
+   }
+
+   void settings(const std::string &ini)
+   {
+      mkdir(data.c_str(), 0755);
+      write_file(data + "/Lumidaisy.ini", ini);
+   }
+
+   std::vector<std::string> env(void) const
+   {
+      return { "DISPLAY=" + server.display, "APPDATA=" + appdata };
+   }
+
+   pid_t start_saver(const std::vector<std::string> &environment)
+   {
+      pid_t pid = spawn_process({ LUMIDAISY_BIN, "/s" }, environment,
+                                (tmp + "/saver.log").c_str());
+      started.push_back(pid);
+      return pid;
+   }
+
+   int xdo(const std::vector<std::string> &args)
+   {
+      std::vector<std::string> argv = { "xdotool" };
+      argv.insert(argv.end(), args.begin(), args.end());
+      return run_process(argv, { "DISPLAY=" + server.display }, 20000);
+   }
+
+   void render(scene *s) { render(s, { "APPDATA=" + appdata }); }
+
+   void render(scene *s, const std::vector<std::string> &environment)
+   {
+      std::string out;
+      std::string bmp = tmp + "/render.bmp", pal = tmp + "/render.pal";
+      int code = run_process({ LUMIDAISY_RENDER_BIN, "--size", std::to_string(W) + "x" + std::to_string(H),
+                               "--palette-out", pal, bmp },
+                             environment, 600000, &out);
+      /* The render tool's stand-in, before the tool itself is merged. */
+      if (code == 2 && out.find("not available yet") != std::string::npos)
+         GTEST_SKIP() << "needs lumidaisy-render, which is not built yet";
+      ASSERT_EQ(code, 0) << "the render tool: " << out;
+      ASSERT_TRUE(read_bmp8(bmp, &s->pic));
+      s->raw_palette = read_file(pal);
+      ASSERT_EQ(s->raw_palette.size(), 1024u);
+   }
+
+   /* shown_step:
+    *  The number of cycling steps k (0..255, direction 1) for which every
+    *  pixel on the screen is the scene's colour; -1 when there is none.
+    */
+   int shown_step(const scene &s)
+   {
+      std::vector<uint32_t> px;
+      if (!x_grab(server.display, 0, 0, 0, W, H, &px))
+         return -1;
+      const unsigned char *raw = (const unsigned char *)s.raw_palette.data();
+      for (int k = 0; k < 256; k++) {
+         bool all = true;
+         for (size_t i = 0; all && i < px.size(); i++)
+            all = px[i] == screen_rgb(raw + 4 * ((s.pic.index[i] + k) & 255));
+         if (all)
+            return k;
+      }
+      return -1;
+   }
+
+   int wait_for_scene(const scene &s, int other_than = -1)
+   {
+      for (int waited = 0; waited < 60000; waited += 50) {
+         int k = shown_step(s);
+         if (k >= 0 && k != other_than)
+            return k;
+         usleep(50000);
+      }
+      return -1;
+   }
+
+   /* The message box the saver shows, with its text (from the command
+    * line of its xmessage). */
+   unsigned long wait_message(pid_t saver, std::string *text)
+   {
+      unsigned long win = x_wait_window(server.display, "xmessage", 60000);
+      text->clear();
+      DIR *proc = opendir("/proc");
+      if (!proc)
+         return win;
+      while (struct dirent *e = readdir(proc)) {
+         std::string stat = read_file(std::string("/proc/") + e->d_name + "/stat");
+         size_t close = stat.rfind(')');
+         if (close == std::string::npos || stat.find("(xmessage)") == std::string::npos)
+            continue;
+         int ppid = 0;
+         if (sscanf(stat.c_str() + close + 2, "%*c %d", &ppid) != 1 || ppid != saver)
+            continue;
+         std::string cmdline = read_file(std::string("/proc/") + e->d_name + "/cmdline");
+         size_t last = cmdline.find_last_of('\0', cmdline.size() - 2);
+         *text = cmdline.substr(last + 1, cmdline.size() - last - 2);
+      }
+      closedir(proc);
+      return win;
+   }
+
+   void dismiss(unsigned long win)
+   {
+      std::string id = std::to_string(win);
+      xdo({ "mousemove", "--window", id, "5", "5" });
+      xdo({ "windowfocus", "--sync", id });
+      xdo({ "key", "Return" });
+   }
+
+   std::vector<std::string> listing(const std::string &dir)
+   {
+      std::vector<std::string> names;
+      if (DIR *d = opendir(dir.c_str())) {
+         while (struct dirent *e = readdir(d))
+            if (strcmp(e->d_name, ".") && strcmp(e->d_name, ".."))
+               names.push_back(e->d_name);
+         closedir(d);
+      }
+      std::sort(names.begin(), names.end());
+      return names;
+   }
+};
+
+xvfb_server Saver::server;
+
+const char *circles = "[settings]\nstyle = 0\n";
+
+TEST_F(Saver, ShowsTheSceneAndMovesOn)
+{
+   settings(circles);
+   scene s;
+   render(&s);
+   if (IsSkipped())
+      return;
+
+   pid_t pid = start_saver(env());
+   int first = wait_for_scene(s);
+   ASSERT_GE(first, 0) << "the screen never showed the rendered scene";
+   int later = wait_for_scene(s, first);
+   EXPECT_GE(later, 0) << "the palette did not move on";
+
+   int code;
+   EXPECT_FALSE(wait_process(pid, 500, &code)) << "ended without input";
+}
+
+TEST_F(Saver, InputEndsTheRun)
+{
+   /* The loop reads the button state between steps, so the button is held
+    * until the run has ended, as a hand would hold it for a moment. */
+   struct input_case {
+      std::vector<std::string> act, release;
+   };
+   const input_case inputs[] = {
+      { { "key", "a" }, {} },
+      { { "mousedown", "1" }, { "mouseup", "1" } },
+      { { "mousedown", "3" }, { "mouseup", "3" } },
+      { { "mousemove_relative", "3", "0" }, {} },
+      { { "mousemove_relative", "0", "3" }, {} },
+   };
+
+   settings(circles);
+   scene s;
+   render(&s);
+   if (IsSkipped())
+      return;
+
+   for (const input_case &input : inputs) {
+      pid_t pid = start_saver(env());
+      ASSERT_GE(wait_for_scene(s), 0);
+      int code = -1;
+      EXPECT_FALSE(wait_process(pid, 300, &code));
+      xdo(input.act);
+      bool ended = wait_process(pid, 20000, &code);
+      if (!input.release.empty())
+         xdo(input.release);
+      ASSERT_TRUE(ended) << input.act[0] << " " << input.act[1] << " did not end the run";
+      EXPECT_EQ(code, 0) << input.act[0];
+      started.clear();
+   }
+   EXPECT_EQ(listing(data), std::vector<std::string>{ "Lumidaisy.ini" }) << "no screenshot without F12";
+}
+
+TEST_F(Saver, F12HeldDuringGenerationSavesTheFreshScene)
+{
+   /* A slow scene, so that the key arrives while the waiting text shows. */
+   settings("[settings]\nstyle = 5\nstyle5_steps = 60000\n");
+   scene s;
+   render(&s);
+   if (IsSkipped())
+      return;
+
+   pid_t pid = start_saver(env());
+   bool waiting_text = false;
+   for (int waited = 0; !waiting_text && waited < 60000; waited += 20) {
+      std::vector<uint32_t> px;
+      if (x_grab(server.display, 0, 0, H / 2, W, 8, &px))
+         for (uint32_t c : px)
+            waiting_text = waiting_text || c == 0xFFFFFF;
+      usleep(20000);
+   }
+   ASSERT_TRUE(waiting_text) << "no \"Generating image, please wait...\"";
+   xdo({ "keydown", "F12" });
+
+   std::string text;
+   unsigned long win = wait_message(pid, &text);
+   ASSERT_NE(win, 0u) << "no confirmation";
+   std::string shot = data + "/lumidaisy00.bmp";
+   EXPECT_EQ(text, "Screen shot saved to " + shot + "\n");
+
+   picture got;
+   ASSERT_TRUE(read_bmp8(shot, &got));
+   EXPECT_EQ(got.w, W);
+   EXPECT_EQ(got.h, H);
+   EXPECT_TRUE(got.index == s.pic.index) << "the shot is not the scene";
+   EXPECT_TRUE(got.palette == s.pic.palette) << "the palette moved before the first step";
+
+   xdo({ "keyup", "F12" });
+   dismiss(win);
+   int code;
+   ASSERT_TRUE(wait_process(pid, 20000, &code));
+   EXPECT_EQ(code, 0);
+}
+
+TEST_F(Saver, F12AtTheEndSavesTheNextFreeName)
+{
+   settings(circles);
+   mkdir((data + "/lumidaisy00.bmp").c_str(), 0755);
+   ASSERT_EQ(symlink("gone", (data + "/lumidaisy01.bmp").c_str()), 0);
+   scene s;
+   render(&s);
+   if (IsSkipped())
+      return;
+
+   pid_t pid = start_saver(env());
+   int first = wait_for_scene(s);
+   ASSERT_GE(first, 0);
+   ASSERT_GE(wait_for_scene(s, first), 0);
+   xdo({ "keydown", "F12" });
+
+   std::string text;
+   unsigned long win = wait_message(pid, &text);
+   ASSERT_NE(win, 0u);
+   std::string shot = data + "/lumidaisy02.bmp";
+   EXPECT_EQ(text, "Screen shot saved to " + shot + "\n");
+
+   picture got;
+   ASSERT_TRUE(read_bmp8(shot, &got));
+   EXPECT_TRUE(got.index == s.pic.index);
+   int rotation = -1;
+   for (int k = 1; k < 256 && rotation < 0; k++) {
+      bool all = true;
+      for (int i = 0; all && i < 256; i++)
+         all = got.palette[i] == s.pic.palette[(i + k) & 255];
+      if (all)
+         rotation = k;
+   }
+   EXPECT_GT(rotation, 0) << "the palette is not the built gradient turned by some steps";
+
+   /* The message waits for the user, then the run ends. */
+   int code = -1;
+   ASSERT_FALSE(wait_process(pid, 500, &code)) << "ended with " << code << " before the message was dismissed";
+   xdo({ "keyup", "F12" });
+   dismiss(win);
+   ASSERT_TRUE(wait_process(pid, 20000, &code));
+   EXPECT_EQ(code, 0);
+
+   struct stat st;
+   ASSERT_EQ(lstat((data + "/lumidaisy00.bmp").c_str(), &st), 0);
+   EXPECT_TRUE(S_ISDIR(st.st_mode));
+   ASSERT_EQ(lstat((data + "/lumidaisy01.bmp").c_str(), &st), 0);
+   EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+TEST_F(Saver, UnwritableFolderSaysSoAndSavesNothing)
+{
+   settings(circles);
+
+   /* Root writes anywhere, so for root the data folder is a plain file in
+    * the way instead: the file cannot be written into it either. */
+   if (geteuid() == 0) {
+      remove_tree(data);
+      write_file(data, "not a folder");
+   }
+   else {
+      chmod(data.c_str(), 0555);
+   }
+   scene s;
+   render(&s);
+   if (IsSkipped())
+      return;
+
+   pid_t pid = start_saver(env());
+   ASSERT_GE(wait_for_scene(s), 0);
+   xdo({ "keydown", "F12" });
+
+   std::string text;
+   unsigned long win = wait_message(pid, &text);
+   ASSERT_NE(win, 0u);
+   EXPECT_EQ(text, "Screen shot could not be saved to " + data + "/lumidaisy00.bmp\n");
+   xdo({ "keyup", "F12" });
+   dismiss(win);
+   int code;
+   ASSERT_TRUE(wait_process(pid, 20000, &code));
+   EXPECT_EQ(code, 0);
+
+   if (geteuid() == 0)
+      EXPECT_EQ(read_file(data), "not a folder");
+   else
+      EXPECT_EQ(listing(data), std::vector<std::string>{ "Lumidaisy.ini" });
+}
+
+TEST_F(Saver, WithoutDataFolderTheShotGoesToTheCurrentFolder)
+{
+   std::string here_dir = tmp + "/here";
+   mkdir(here_dir.c_str(), 0755);
+   char here[1024];
+   ASSERT_NE(getcwd(here, sizeof(here)), nullptr);
+   ASSERT_EQ(chdir(here_dir.c_str()), 0);
+   const std::vector<std::string> no_folder = { "APPDATA", "XDG_CONFIG_HOME", "HOME" };
+   std::vector<std::string> environment = no_folder;
+   environment.push_back("DISPLAY=" + server.display);
+   pid_t pid = start_saver(environment);
+   ASSERT_EQ(chdir(here), 0);
+
+   scene s;
+   render(&s, no_folder);
+   if (IsSkipped())
+      return;
+   ASSERT_GE(wait_for_scene(s), 0);
+   xdo({ "keydown", "F12" });
+   std::string text;
+   unsigned long win = wait_message(pid, &text);
+   ASSERT_NE(win, 0u);
+   EXPECT_EQ(text, "Screen shot saved to ./lumidaisy00.bmp\n");
+   picture got;
+   ASSERT_TRUE(read_bmp8(here_dir + "/lumidaisy00.bmp", &got));
+   EXPECT_TRUE(got.index == s.pic.index);
+   xdo({ "keyup", "F12" });
+   dismiss(win);
+   int code;
+   ASSERT_TRUE(wait_process(pid, 20000, &code));
+   EXPECT_EQ(code, 0);
+}
+
+TEST_F(Saver, OnlyOneFullScreenRunAtATime)
+{
+   settings(circles);
+   scene s;
+   render(&s);
+   if (IsSkipped())
+      return;
+
+   pid_t first = start_saver(env());
+   int k = wait_for_scene(s);
+   ASSERT_GE(k, 0);
+
+   EXPECT_EQ(run_process({ LUMIDAISY_BIN, "/s" }, env(), 20000), 255);
+
+   /* A preview into a window that does not exist, and the settings dialog,
+    * are not held back by the running saver. */
+   EXPECT_EQ(run_process({ LUMIDAISY_BIN, "/p", "1" }, env(), 20000), 1);
+   pid_t dialog = spawn_process({ LUMIDAISY_BIN, "/c" }, env());
+   started.push_back(dialog);
+   int code = -1;
+   bool ended = wait_process(dialog, 3000, &code);
+   if (ended)
+      EXPECT_NE(code, 255);
+   else
+      EXPECT_FALSE(x_find_windows(server.display, "Dialog").empty()) << "settings neither ended nor showed";
+
+   EXPECT_FALSE(wait_process(first, 100, &code)) << "the first run did not survive";
+   EXPECT_GE(wait_for_scene(s, k), 0) << "the first run stopped cycling";
+
+   /* Once the first run is killed, its lock goes with it. */
+   kill_process(first);
+   pid_t next = start_saver(env());
+   EXPECT_GE(wait_for_scene(s), 0);
+   EXPECT_FALSE(wait_process(next, 300, &code)) << "a start after a killed run was refused";
+}
+
+TEST_F(Saver, NoDisplayEndsWithOneAndCreatesNothing)
+{
+   std::string home = tmp + "/home";
+   mkdir(home.c_str(), 0755);
+   int code = run_process({ LUMIDAISY_BIN, "/s" },
+                          { "DISPLAY", "APPDATA=" + appdata, "HOME=" + home, "XDG_CONFIG_HOME" }, 20000);
+   EXPECT_EQ(code, 1);
+   EXPECT_TRUE(listing(appdata).empty());
+   EXPECT_TRUE(listing(home).empty());
+}
+
+}  // namespace
