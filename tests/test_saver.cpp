@@ -477,16 +477,25 @@ TEST_F(Saver, OnlyOneFullScreenRunAtATime)
    EXPECT_EQ(run_process({ LUMIDAISY_BIN, "/s" }, env(), 20000), 255);
 
    /* A preview into a window that does not exist, and the settings dialog,
-    * are not held back by the running saver. */
+    * are not held back by the running saver. The lock is the user's, not
+    * the display's: the dialog opens on a second display, so that its
+    * window (which takes the pointer) leaves the first run alone. */
    EXPECT_EQ(run_process({ LUMIDAISY_BIN, "/p", "1" }, env(), 20000), 1);
-   pid_t dialog = spawn_process({ LUMIDAISY_BIN, "/c" }, env());
+   xvfb_server second;
+   ASSERT_TRUE(xvfb_start(&second, 640, 480, 24));
+   pid_t dialog = spawn_process({ LUMIDAISY_BIN, "/c" },
+                                { "DISPLAY=" + second.display, "APPDATA=" + appdata });
    started.push_back(dialog);
    int code = -1;
-   bool ended = wait_process(dialog, 3000, &code);
-   if (ended)
-      EXPECT_NE(code, 255);
-   else
-      EXPECT_FALSE(x_find_windows(server.display, "Dialog").empty()) << "settings neither ended nor showed";
+   unsigned long dialog_win = x_wait_window(second.display, "Dialog", 20000);
+   EXPECT_NE(dialog_win, 0u) << "the settings dialog did not open beside the saver";
+   if (dialog_win) {
+      run_process({ "xdotool", "key", "--window", std::to_string(dialog_win), "Escape" },
+                  { "DISPLAY=" + second.display }, 10000);
+      EXPECT_TRUE(wait_process(dialog, 20000, &code));
+      EXPECT_EQ(code, 2);
+   }
+   xvfb_stop(&second);
 
    EXPECT_FALSE(wait_process(first, 100, &code)) << "the first run did not survive";
    EXPECT_GE(wait_for_scene(s, k), 0) << "the first run stopped cycling";
