@@ -278,24 +278,6 @@ protected:
       xdo(args);
    }
 
-   /* send_close_request:
-    *  What a window manager sends when the window's close button is pressed.
-    */
-   void send_close_request(void)
-   {
-      Display *d = XOpenDisplay(server.display.c_str());
-      ASSERT_NE(d, nullptr);
-      XEvent ev = {};
-      ev.xclient.type = ClientMessage;
-      ev.xclient.window = (Window)win;
-      ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-      ev.xclient.format = 32;
-      ev.xclient.data.l[0] = (long)XInternAtom(d, "WM_DELETE_WINDOW", False);
-      ev.xclient.data.l[1] = CurrentTime;
-      XSendEvent(d, (Window)win, False, NoEventMask, &ev);
-      XCloseDisplay(d);
-   }
-
    int finish(void)
    {
       int code = -1;
@@ -369,7 +351,7 @@ TEST_F(DialogEndToEnd, EscapeAndTheCloseButtonWriteNothing)
       choose_style(0);
       EXPECT_TRUE(wait_for_picture(IDC_STYLE_PICTURE, style_picture(0)));
       if (use_close_button)
-         send_close_request();
+         x_send_close(server.display, win);
       else
          keys({ "Escape" });
       EXPECT_EQ(finish(), 2);

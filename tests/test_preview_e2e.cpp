@@ -78,26 +78,6 @@ void window_origin(const std::string &display, unsigned long win, int *x, int *y
    XCloseDisplay(d);
 }
 
-/* send_close:
- *  What a window manager's close button does: WM_DELETE_WINDOW.
- */
-void send_close(const std::string &display, unsigned long win)
-{
-   Display *d = XOpenDisplay(display.c_str());
-   ASSERT_NE(d, nullptr);
-   XEvent ev;
-   memset(&ev, 0, sizeof(ev));
-   ev.xclient.type = ClientMessage;
-   ev.xclient.window = (Window)win;
-   ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-   ev.xclient.format = 32;
-   ev.xclient.data.l[0] = (long)XInternAtom(d, "WM_DELETE_WINDOW", False);
-   ev.xclient.data.l[1] = CurrentTime;
-   XSendEvent(d, (Window)win, False, NoEventMask, &ev);
-   XSync(d, False);
-   XCloseDisplay(d);
-}
-
 /* The scene the program builds at a size with the settings in appdata:
  * its palette indices and its gradient, made here with the same parts.
  * determined is false while the style leaves pixels it does not reach,
@@ -140,19 +120,6 @@ void build_expected(const std::string &appdata, int w, int h, scene_picture *out
    memcpy(out->gradient, p, sizeof(PALETTE));
 }
 
-int shown_component(unsigned char byte)
-{
-   int v = (signed char)byte;
-   v = v < 0 ? 0 : v > 63 ? 63 : v;
-   return _rgb_scale_6[v];
-}
-
-uint32_t shown_colour(const RGB &c)
-{
-   return ((uint32_t)shown_component(c.r) << 16) | ((uint32_t)shown_component(c.g) << 8) |
-          (uint32_t)shown_component(c.b);
-}
-
 /* rotation_shown:
  *  The k for which the pixels are the scene with entry i of the palette
  *  holding gradient entry (i + k) mod 256, as after k outward steps;
@@ -167,7 +134,7 @@ int rotation_shown(const scene_picture &scene, const std::vector<uint32_t> &pixe
       for (uint32_t px : pixels) {
          bool found = false;
          for (int i = 0; i < 256 && !found; i++)
-            found = (px == shown_colour(scene.gradient[i]));
+            found = (px == x_shown_colour(&scene.gradient[i].r));
          if (!found)
             return -1;
       }
@@ -176,7 +143,7 @@ int rotation_shown(const scene_picture &scene, const std::vector<uint32_t> &pixe
    for (int k = 0; k < 256; k++) {
       bool all = true;
       for (size_t i = 0; i < pixels.size() && all; i++)
-         all = (pixels[i] == shown_colour(scene.gradient[(scene.index[i] + k) % 256]));
+         all = (pixels[i] == x_shown_colour(&scene.gradient[(scene.index[i] + k) % 256].r));
       if (all)
          return k;
    }
@@ -393,7 +360,7 @@ TEST_F(PreviewEndToEnd, WithoutPaneOwnWindowThatClosingEnds)
       EXPECT_EQ(h, 256);
       expect_live_scene(win, w, h);
 
-      send_close(server.display, win);
+      x_send_close(server.display, win);
       EXPECT_EQ(finished(preview), 0);
       EXPECT_TRUE(x_find_windows(server.display, OWN_TITLE).empty());
    }

@@ -57,22 +57,6 @@ bool read_bmp8(const std::string &path, picture *pic)
    return true;
 }
 
-/* screen_rgb:
- *  How the library's X11 driver shows a palette entry on a true-colour
- *  screen: each raw byte read as signed and clamped to 0..63 (as the
- *  program does before uploading), then widened with (c << 2) | (c >> 4).
- */
-uint32_t screen_rgb(const unsigned char *entry)
-{
-   uint32_t rgb = 0;
-   for (int k = 0; k < 3; k++) {
-      int c = (signed char)entry[k];
-      c = c < 0 ? 0 : c > 63 ? 63 : c;
-      rgb = rgb << 8 | (uint32_t)((c << 2) | (c >> 4));
-   }
-   return rgb;
-}
-
 /* The scene as the render tool builds it from the same settings. */
 struct scene {
    picture pic;
@@ -176,7 +160,7 @@ protected:
       for (int k = 0; k < 256; k++) {
          bool all = true;
          for (size_t i = 0; all && i < px.size(); i++)
-            all = px[i] == screen_rgb(raw + 4 * ((s.pic.index[i] + k) & 255));
+            all = px[i] == x_shown_colour(raw + 4 * ((s.pic.index[i] + k) & 255));
          if (all)
             return k;
       }

@@ -193,3 +193,32 @@ unsigned long x_wait_window(const std::string &display, const std::string &name,
    }
    return 0;
 }
+
+void x_send_close(const std::string &display, unsigned long win)
+{
+   Display *d = XOpenDisplay(display.c_str());
+   if (!d)
+      return;
+   XEvent ev;
+   memset(&ev, 0, sizeof(ev));
+   ev.xclient.type = ClientMessage;
+   ev.xclient.window = (Window)win;
+   ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+   ev.xclient.format = 32;
+   ev.xclient.data.l[0] = (long)XInternAtom(d, "WM_DELETE_WINDOW", False);
+   ev.xclient.data.l[1] = CurrentTime;
+   XSendEvent(d, (Window)win, False, NoEventMask, &ev);
+   XSync(d, False);
+   XCloseDisplay(d);
+}
+
+uint32_t x_shown_colour(const unsigned char *entry)
+{
+   uint32_t rgb = 0;
+   for (int k = 0; k < 3; k++) {
+      int c = (signed char)entry[k];
+      c = c < 0 ? 0 : c > 63 ? 63 : c;
+      rgb = rgb << 8 | (uint32_t)((c << 2) | (c >> 4));
+   }
+   return rgb;
+}

@@ -39,4 +39,15 @@ std::vector<unsigned long> x_find_windows(const std::string &display, const std:
 /* Waits up to timeout_ms for a window named name to be mapped; 0 if none. */
 unsigned long x_wait_window(const std::string &display, const std::string &name, int timeout_ms);
 
+/* What a window manager's close button does: WM_DELETE_WINDOW to win. */
+void x_send_close(const std::string &display, unsigned long win);
+
+/* x_shown_colour:
+ *  The 0xRRGGBB a raw palette entry (bytes r, g, b) shows as on a
+ *  true-colour screen: each byte read as signed and clamped to 0..63, as
+ *  the program does before uploading, then widened to 0..255 as the
+ *  graphics library does, (c << 2) | (c >> 4).
+ */
+uint32_t x_shown_colour(const unsigned char *entry);
+
 #endif
