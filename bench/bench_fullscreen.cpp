@@ -5,6 +5,7 @@
  * frame through a 256-entry table, so the figures read as ratios.
  */
 #include "scene/scene.h"
+#include "settings/config.h"
 #include "tests/support/xvfb.h"
 
 #include <benchmark/benchmark.h>
@@ -49,15 +50,10 @@ bool open_display(void)
  */
 void fill_scene(BITMAP *bmp)
 {
-   static const RGB colors[8] = {
-      { 31, 0, 63, 0 }, { 0, 0, 63, 0 }, { 0, 63, 63, 0 }, { 0, 63, 0, 0 },
-      { 63, 63, 0, 0 }, { 63, 31, 0, 0 }, { 63, 0, 0, 0 }, { 63, 0, 63, 0 },
-   };
-
    for (int y = 0; y < bmp->h; y++)
       for (int x = 0; x < bmp->w; x++)
          bmp->line[y][x] = (unsigned char)((x / 4 + y / 4) & 255);
-   memcpy(color, colors, sizeof(colors));
+   memcpy(color, default_colors, sizeof(default_colors));
    total_colors = 8;
    direction = 1;
    build_palette();

@@ -3,6 +3,7 @@
  * Times are this thread's CPU time.
  */
 #include "scene/scene.h"
+#include "settings/config.h"
 #include "scene/styles.h"
 
 #include <allegro.h>
@@ -23,11 +24,6 @@ double cpu_seconds(void)
    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
    return ts.tv_sec + ts.tv_nsec * 1e-9;
 }
-
-const RGB default_colors[8] = {
-   { 31, 0, 63, 0 }, { 0, 0, 63, 0 }, { 0, 63, 63, 0 }, { 0, 63, 0, 0 },
-   { 63, 63, 0, 0 }, { 63, 31, 0, 0 }, { 63, 0, 0, 0 }, { 63, 0, 63, 0 },
-};
 
 void default_settings(int style_value)
 {

@@ -20,7 +20,7 @@ static const char *const written_keys[5] = {
    "image_emboss_distance",
 };
 
-static const RGB default_colors[8] = {
+const RGB default_colors[8] = {
    { 31,  0, 63, 0 },   /* violet */
    {  0,  0, 63, 0 },   /* blue */
    {  0, 63, 63, 0 },   /* cyan */

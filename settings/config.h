@@ -2,6 +2,13 @@
 #ifndef LUMIDAISY_CONFIG_H
 #define LUMIDAISY_CONFIG_H
 
+#include <allegro.h>
+
+/* The colour table a missing colour key falls back to: slots 0..7 on the
+ * 0..63 scale, violet, blue, cyan, green, yellow, orange, red, magenta.
+ */
+extern const RGB default_colors[8];
+
 /* read_config:
  *  Selects the configuration file in the per-user data folder (creating the
  *  folder), then loads and repairs every field of the settings record.
