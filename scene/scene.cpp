@@ -1,21 +1,25 @@
 /* Scene building: settings, style, overlay, gradient, upload. */
+#include "scene/cancel.h"
 #include "scene/scene.h"
 #include "scene/styles.h"
 #include "settings/config.h"
 
-void ss_build_scene(void)
+int ss_build_scene(void)
 {
    int s = ((unsigned int)style < STYLE_COUNT) ? style : 0;
 
    style_table[s].draw(0, buffer);
+   if (ss_cancelled())
+      return -1;
    if (image == 1)
       draw_image_peace(buffer);
    build_palette();
    upload_palette(p);
+   return 0;
 }
 
-void ss_init(void)
+int ss_init(void)
 {
    read_config();
-   ss_build_scene();
+   return ss_build_scene();
 }

@@ -27,15 +27,18 @@ extern int previewMode;      /* -1 in the preview mode, 0 otherwise */
 
 /* ss_init:
  *  Reads the settings and builds the whole scene into buffer, then builds
- *  and uploads the gradient. buffer must exist.
+ *  and uploads the gradient. buffer must exist. 0 when built, -1 when the
+ *  registered stop check (scene/cancel.h) ended it early.
  */
-void ss_init(void);
+int ss_init(void);
 
 /* ss_build_scene:
  *  The steps of ss_init after the settings are read: the style into buffer,
- *  the overlay when chosen, the gradient into p, and the upload.
+ *  the overlay when chosen, the gradient into p, and the upload. 0 when
+ *  built; -1 when stopped early, with the picture incomplete and p not
+ *  built or uploaded.
  */
-void ss_build_scene(void);
+int ss_build_scene(void);
 
 /* build_palette:
  *  Fills all 256 entries of p with the closed gradient over the first

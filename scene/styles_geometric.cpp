@@ -5,6 +5,7 @@
  * of a one-byte index counter that starts at the low 8 bits of start.
  * Nothing is cleared first; the library's primitives clip every shape.
  */
+#include "scene/cancel.h"
 #include "scene/styles.h"
 
 #include <math.h>
@@ -30,7 +31,7 @@ void draw_style_circles(int start, BITMAP *target)
    int cy = target->h / 2;
    unsigned char k = (unsigned char)start;
 
-   for (int n = half_diagonal(target); n >= 0; n--) {
+   for (int n = half_diagonal(target); n >= 0 && !ss_cancelled(); n--) {
       circlefill(target, cx, cy, n, k);
       k++;
    }
@@ -79,7 +80,7 @@ void draw_style_tube(int start, BITMAP *target)
    int cy = target->h / 2;
    unsigned char k = (unsigned char)start;
 
-   for (int e = half_diagonal(target); e > 25; e -= e / 25) {
+   for (int e = half_diagonal(target); e > 25 && !ss_cancelled(); e -= e / 25) {
       circlefill(target, cx, cy, e, k);
       k++;
    }

@@ -6,6 +6,7 @@
  * exact quarter turns land where the arithmetic puts them (cos(pi/2) is a
  * tiny positive number, so 400 - 400 cos(a) cuts to 399).
  */
+#include "scene/cancel.h"
 #include "scene/moire.h"
 #include "scene/scene.h"
 #include "scene/styles.h"
@@ -82,5 +83,5 @@ void draw_style_moire(int start, BITMAP *target)
       moire_centre(g, target->w, target->h, &x, &y);
       circle(target, x, y, r, k);
       k++;
-   } while (moire_advance(&g, q));
+   } while (moire_advance(&g, q) && !ss_cancelled());
 }

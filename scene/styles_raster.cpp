@@ -6,6 +6,7 @@
 #include <math.h>
 #include <stdlib.h>
 
+#include "scene/cancel.h"
 #include "scene/styles.h"
 
 #define STREAK_PI 3.141592653589793
@@ -64,7 +65,7 @@ static void fill_streak_rows(BITMAP *tmp, BITMAP *target)
    unsigned char carried = 0;
    int x, y;
 
-   for (y = 0; y < h; y++) {
+   for (y = 0; y < h && !ss_cancelled(); y++) {
       const unsigned char *src = tmp->line[y];
       unsigned char *dst = target->line[y];
       unsigned char current = carried;
@@ -109,7 +110,7 @@ static void fill_raw_noise(BITMAP *target)
 {
    int x, y;
 
-   for (y = 0; y < target->h; y++) {
+   for (y = 0; y < target->h && !ss_cancelled(); y++) {
       unsigned char *row = target->line[y];
 
       for (x = 0; x < target->w; x++)
@@ -143,7 +144,7 @@ static void smooth_noise_pass(BITMAP *target, BITMAP *tmp)
    int h = target->h;
    int x, y, k;
 
-   for (y = 2; y < h - 2 && w >= 5; y++) {
+   for (y = 2; y < h - 2 && w >= 5 && !ss_cancelled(); y++) {
       const unsigned char *const rows[5] = {
          target->line[y - 2], target->line[y - 1], target->line[y],
          target->line[y + 1], target->line[y + 2]
