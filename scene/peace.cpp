@@ -4,14 +4,37 @@
 #include "scene/scene.h"
 #include "scene/styles.h"
 
-/* draw_peace_symbol:
- *  Draws the symbol into the square bitmap img (cleared to 0, side H) with
- *  index e: ring, stem, left leg, right leg, each as outlines then a fill.
- *  e goes to the primitives unchanged; the 8-bit bitmap keeps its low byte.
+/* The least height at which a narrow picture draws only its own columns. */
+#define PEACE_WINDOW_MIN_H 64
+
+/* ring_seed_below:
+ *  The first clear row above the outer circle's outline at the bottom of
+ *  column x of img, which holds only the two circles: a pixel of the
+ *  ring's lower arc. -1 when the column has none.
  */
-static void draw_peace_symbol(BITMAP *img, int e)
+static int ring_seed_below(BITMAP *img, int x)
 {
-   int H = img->h;
+   int y = img->h - 1;
+
+   while (y >= 0 && getpixel(img, x, y) == 0)
+      y--;
+   while (y >= 0 && getpixel(img, x, y) != 0)
+      y--;
+   return y;
+}
+
+/* draw_peace_symbol:
+ *  Draws columns j0 .. j0 + img->w - 1 of the symbol of side H into img
+ *  (cleared to 0, H high) with index e: ring, stem, left leg, right leg,
+ *  each as outlines then a fill. e goes to the primitives unchanged; the
+ *  8-bit bitmap keeps its low byte. A window narrower than the symbol
+ *  always holds the centre column: the ring can show there as two arcs,
+ *  so its lower arc gets a seed of its own, and a leg whose seed falls
+ *  outside the window has no pixel in it. The pixels drawn are those of
+ *  the same columns of the whole symbol.
+ */
+static void draw_peace_symbol(BITMAP *img, int H, int j0, int e)
+{
    int c = H / 2;
    int h6 = H / 6;
    int h12 = H / 12;
@@ -19,38 +42,43 @@ static void draw_peace_symbol(BITMAP *img, int e)
    int t = H / 3;
    int L = 2 * t;
    int m = (4 * L) / 10;
+   int x = c - j0;        /* the centre column in img */
+   int lower_arc = -1;
 
-   circle(img, c, c, c - h12, e);
-   circle(img, c, c, c - h6, e);
-   floodfill(img, c, h12 + 1, e);
+   circle(img, x, c, c - h12, e);
+   circle(img, x, c, c - h6, e);
+   if (img->w < H)
+      lower_arc = ring_seed_below(img, x);
+   floodfill(img, x, h12 + 1, e);
+   if (lower_arc >= 0 && getpixel(img, x, lower_arc) == 0)
+      floodfill(img, x, lower_arc, e);
 
-   line(img, c - h24, h6, c - h24, H - h6, e);
-   line(img, c + h24, h6, c + h24, H - h6, e);
-   floodfill(img, c, c, e);
+   line(img, x - h24, h6, x - h24, H - h6, e);
+   line(img, x + h24, h6, x + h24, H - h6, e);
+   floodfill(img, x, c, e);
 
-   line(img, c, c - h12, c - t, c - h12 + t, e);
-   line(img, c, c + h24, c - m - 1, c + h24 + m + 1, e);
-   floodfill(img, c - h24 - 1, c + h24 + 2, e);
+   line(img, x, c - h12, x - t, c - h12 + t, e);
+   line(img, x, c + h24, x - m - 1, c + h24 + m + 1, e);
+   floodfill(img, x - h24 - 1, c + h24 + 2, e);
 
-   line(img, c, c - h12, c + t, c - h12 + t, e);
-   line(img, c, c + h24, c + m, c + h24 + m, e);
-   floodfill(img, c + h24 + 1, c + h24 + 2, e);
+   line(img, x, c - h12, x + t, c - h12 + t, e);
+   line(img, x, c + h24, x + m, c + h24 + m, e);
+   floodfill(img, x + h24 + 1, c + h24 + 2, e);
 }
 
 /* compose_peace_symbol:
  *  Composes the symbol image onto target with its column 0 on target column
  *  x0 and its row i on target row i. With same non-zero every covered pixel
  *  gains the symbol pixel (mod 256); otherwise a pixel under a non-zero
- *  symbol pixel becomes e - pixel (mod 256). Columns of the square that
- *  fall outside target (x0 < 0 on a picture narrower than high) are
- *  skipped.
+ *  symbol pixel becomes e - pixel (mod 256). Columns of img that fall
+ *  outside target are skipped.
  */
 static void compose_peace_symbol(BITMAP *img, BITMAP *target, int x0,
                                  int same, int e)
 {
    int H = img->h;
    int j_first = (x0 < 0) ? -x0 : 0;
-   int j_end = H;
+   int j_end = img->w;
    int i, j;
 
    if (x0 + j_end > target->w)
@@ -78,21 +106,30 @@ static void compose_peace_symbol(BITMAP *img, BITMAP *target, int x0,
 /* draw_image_peace:
  *  Embosses the peace symbol into target in palette space, by the rule
  *  image_direction selects, with offset emboss_distance (acting mod 256).
- *  When the symbol image cannot be made, target is left untouched.
+ *  From a height of PEACE_WINDOW_MIN_H up only the symbol's columns that
+ *  fall inside target are drawn, so a tall narrow picture needs no square
+ *  as wide as it is high (below it the shapes are too small to be cut
+ *  apart, and the square is at most a few KB). When the symbol
+ *  image cannot be made, target is left untouched.
  */
 void draw_image_peace(BITMAP *target)
 {
    int H = target->h;
    int x0 = target->w / 2 - H / 2;
+   int j0 = 0, w = H;
    BITMAP *img;
 
-   img = create_bitmap(H, H);
+   if (x0 < 0 && H >= PEACE_WINDOW_MIN_H) {
+      j0 = -x0;
+      w = target->w;
+   }
+   img = create_bitmap(w, H);
    if (!img)
       return;
    clear_bitmap(img);
 
-   draw_peace_symbol(img, emboss_distance);
-   compose_peace_symbol(img, target, x0, image_direction != 0,
+   draw_peace_symbol(img, H, j0, emboss_distance);
+   compose_peace_symbol(img, target, x0 + j0, image_direction != 0,
                         emboss_distance);
 
    destroy_bitmap(img);

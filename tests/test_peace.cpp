@@ -288,4 +288,38 @@ TEST_F(PeaceTest, NarrowPictureComposesOnlyItsOwnColumns)
    }
 }
 
+TEST_F(PeaceTest, TallNarrowPicturesMatchTheWholeSymbol)
+{
+   /* The overlay draws only the columns a narrow picture shows; they must
+    * be exactly the columns of the whole symbol, at every height.
+    */
+   for (int h = 1; h <= 260; h++) {
+      const int widths[] = { 1, 2, 3, 4, 5, h / 12, h / 4, h / 3 + 1, h / 2, h - 2, h - 1 };
+      for (int w : widths) {
+         if (w < 1 || w >= h)
+            continue;
+         std::vector<bool> mask = symbol_mask(w, h);
+         BITMAP *t = overlay(w, h, -1, 7, 1);
+         int bad = 0;
+         for (int y = 0; y < h && !bad; y++)
+            for (int x = 0; x < w && !bad; x++)
+               bad = t->line[y][x] != (mask[y * w + x] ? 7 : 0);
+         EXPECT_FALSE(bad) << w << "x" << h;
+         destroy_bitmap(t);
+      }
+   }
+   for (int h : { 1000, 1001, 4093, 4096 }) {
+      for (int w : { 1, 7, 64, 300, 999 }) {
+         std::vector<bool> mask = symbol_mask(w, h);
+         BITMAP *t = overlay(w, h, -1, 200, 1);
+         int bad = 0;
+         for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++)
+               bad += t->line[y][x] != (mask[y * w + x] ? 200 : 0);
+         EXPECT_EQ(bad, 0) << w << "x" << h;
+         destroy_bitmap(t);
+      }
+   }
+}
+
 }  // namespace

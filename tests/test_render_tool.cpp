@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <string.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -296,6 +298,190 @@ TEST_F(RenderTool, HelpPrintsTheUsage)
                             "--seed S", "--palette-out FILE", "OUT.bmp" })
       EXPECT_NE(output.find(opt), std::string::npos) << opt;
    EXPECT_TRUE(files_in_dir().empty());
+}
+
+/* One refusal: exit 2 with one "lumidaisy-render: " line. */
+void expect_refused(int code, const std::string &output, const std::string &what)
+{
+   EXPECT_EQ(code, 2) << what << ": " << output;
+   EXPECT_EQ(output.compare(0, 18, "lumidaisy-render: "), 0) << what << ": " << output;
+   EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << what << ": " << output;
+}
+
+TEST_F(RenderTool, RefusesAnOutputThatIsNotARegularFile)
+{
+   /* Run as root the tool could replace any of these; it must not. */
+   std::string folder = dir + "/folder", fifo = dir + "/fifo", link = dir + "/link";
+   ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+   ASSERT_EQ(symlink(fifo.c_str(), link.c_str()), 0);
+   struct stat null_before;
+   ASSERT_EQ(stat("/dev/null", &null_before), 0);
+
+   for (const std::string &target : { folder, fifo, link, std::string("/dev/null") }) {
+      for (int as_palette = 0; as_palette <= 1; as_palette++) {
+         std::vector<std::string> args = { "--size", "10x10" };
+         if (as_palette)
+            args.insert(args.end(), { "--palette-out", target, dir + "/ok.bmp" });
+         else
+            args.insert(args.end(), { "--palette-out", dir + "/ok.pal", target });
+         std::string output;
+         expect_refused(render(args, &output), output, target);
+         std::vector<std::string> names = files_in_dir();
+         std::sort(names.begin(), names.end());
+         EXPECT_EQ(names, (std::vector<std::string>{ "fifo", "folder", "link" })) << target;
+      }
+   }
+   struct stat st;
+   ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+   EXPECT_TRUE(S_ISFIFO(st.st_mode));
+   ASSERT_EQ(stat("/dev/null", &st), 0);
+   EXPECT_TRUE(S_ISCHR(st.st_mode));
+   EXPECT_EQ(st.st_rdev, null_before.st_rdev);
+}
+
+TEST_F(RenderTool, RefusesAPaletteFileThatIsThePicture)
+{
+   std::string old_pic = dir + "/old.bmp";
+   write_file(old_pic, "keep me");
+   ASSERT_EQ(link(old_pic.c_str(), (dir + "/hard.bmp").c_str()), 0);
+   ASSERT_EQ(symlink("old.bmp", (dir + "/soft.bmp").c_str()), 0);
+   ASSERT_EQ(mkdir((dir + "/sub").c_str(), 0755), 0);
+
+   struct { std::string picture, palette; } cases[] = {
+      { dir + "/new.bmp", dir + "/new.bmp" },
+      { dir + "/new.bmp", dir + "/./new.bmp" },
+      { dir + "/new.bmp", dir + "/sub/../new.bmp" },
+      { old_pic, dir + "/hard.bmp" },
+      { old_pic, dir + "/soft.bmp" },
+   };
+   for (const auto &c : cases) {
+      std::string output;
+      expect_refused(render({ "--size", "10x10", "--palette-out", c.palette, c.picture }, &output),
+                     output, c.palette);
+      EXPECT_FALSE(path_exists(dir + "/new.bmp")) << c.palette;
+      EXPECT_EQ(read_file(old_pic), "keep me") << c.palette;
+   }
+}
+
+TEST_F(RenderTool, APictureThatFailsLeavesNoPaletteBehind)
+{
+   std::string taken = dir + "/taken.bmp";
+   ASSERT_EQ(mkdir(taken.c_str(), 0755), 0);
+   std::string output;
+   EXPECT_EQ(render({ "--size", "10x10", "--palette-out", dir + "/pal.bin", taken }, &output), 2);
+   EXPECT_EQ(files_in_dir(), std::vector<std::string>{ "taken.bmp" }) << output;
+}
+
+TEST_F(RenderTool, FullDiskKeepsTheOldFilesAndLeavesNoTemporaries)
+{
+   if (geteuid() != 0)
+      GTEST_SKIP() << "needs root to mount a small file system";
+   std::string small = dir + "/small";
+   ASSERT_EQ(mkdir(small.c_str(), 0755), 0);
+   if (run_process({ "mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", small }, {}, 30000) != 0)
+      GTEST_SKIP() << "cannot mount a tmpfs here";
+
+   write_file(small + "/pic.bmp", "old picture");
+   write_file(small + "/pic.pal", "old palette");
+   /* 16 pages of 4 KB, two taken by the old files */
+   struct { std::string size; int filler_pages; const char *full; } cases[] = {
+      { "400x400", 0, "pic.bmp" },   /* 40 pages: the picture does not fit */
+      { "200x200", 3, "pic.pal" },   /* 11 pages fit, one more for the palette does not */
+   };
+   for (const auto &c : cases) {
+      std::string filler = small + "/filler";
+      write_file(filler, std::string(c.filler_pages * 4096, 'f'));
+      std::string output;
+      expect_refused(render({ "--size", c.size, "--palette-out", small + "/pic.pal",
+                              small + "/pic.bmp" }, &output), output, c.full);
+      EXPECT_NE(output.find(c.full), std::string::npos) << output;
+      EXPECT_EQ(read_file(small + "/pic.bmp"), "old picture") << c.full;
+      EXPECT_EQ(read_file(small + "/pic.pal"), "old palette") << c.full;
+      DIR *d = opendir(small.c_str());
+      while (struct dirent *e = d ? readdir(d) : nullptr)
+         EXPECT_EQ(strstr(e->d_name, ".tmp"), nullptr) << c.full << ": " << e->d_name;
+      if (d) closedir(d);
+      unlink(filler.c_str());
+   }
+   run_process({ "umount", small }, {}, 30000);
+}
+
+TEST_F(RenderTool, ReplacingAnOutputKeepsItsMode)
+{
+   std::string pic = dir + "/pic.bmp", pal = dir + "/pic.pal";
+   write_file(pic, "old");
+   write_file(pal, "old");
+   ASSERT_EQ(chmod(pic.c_str(), 0640), 0);
+   ASSERT_EQ(chmod(pal.c_str(), 0604), 0);
+   ASSERT_EQ(render({ "--size", "10x10", "--palette-out", pal, pic }), 0);
+   struct stat st;
+   ASSERT_EQ(stat(pic.c_str(), &st), 0);
+   EXPECT_EQ(st.st_mode & 07777, 0640u);
+   EXPECT_GT(st.st_size, 100);
+   ASSERT_EQ(stat(pal.c_str(), &st), 0);
+   EXPECT_EQ(st.st_mode & 07777, 0604u);
+   EXPECT_EQ(st.st_size, 1024);
+}
+
+TEST_F(RenderTool, EndingSignalDuringTheWriteRemovesTheTemporaries)
+{
+   for (int sig : { SIGTERM, SIGINT }) {
+      SCOPED_TRACE(strsignal(sig));
+      std::string out = dir + "/big.bmp";
+      pid_t pid = spawn_process({ LUMIDAISY_RENDER_BIN, "--size", "16384x8192", "--style", "4",
+                                  "--palette-out", dir + "/big.pal", out }, env);
+      /* as soon as a temporary shows, the write is under way */
+      bool seen = false;
+      int code = -1;
+      while (!seen && !wait_process(pid, 0, &code)) {
+         for (const std::string &n : files_in_dir())
+            seen = seen || n.find(".tmp") != std::string::npos;
+         if (!seen)
+            usleep(1000);
+      }
+      ASSERT_TRUE(seen) << "the tool ended before writing (" << code << ")";
+      kill(pid, sig);
+      ASSERT_TRUE(wait_process(pid, 60000, &code));
+      EXPECT_EQ(code, 128 + sig);
+      EXPECT_TRUE(files_in_dir().empty()) << files_in_dir()[0];
+   }
+}
+
+TEST_F(RenderTool, TallNarrowPeaceNeedsNoSquareAsWideAsItIsHigh)
+{
+#if defined(__SANITIZE_ADDRESS__)
+   GTEST_SKIP() << "an address-space limit does not suit the sanitizer";
+#endif
+   /* 1 x 32768: a square as wide as high would take 1 GiB; 192 MiB of
+    * address space must do. The column crosses the ring and the stem, so
+    * the symbol changes it from row H/12 + 1 to H - H/12 - 2. */
+   const int H = 32768;
+   std::string shell = "ulimit -v 196608 && exec \"$0\" \"$@\"";
+   std::vector<std::string> with = { "sh", "-c", shell, LUMIDAISY_RENDER_BIN, "--size", "1x32768",
+                                     "--image", "1", "--image-direction", "1", dir + "/with.bmp" };
+   std::vector<std::string> without = with;
+   without[7] = "0";
+   without.back() = dir + "/without.bmp";
+   std::string output;
+   ASSERT_EQ(run_process(with, env, 120000, &output), 0) << output;
+   ASSERT_EQ(run_process(without, env, 120000, &output), 0) << output;
+
+   PALETTE pal;
+   BITMAP *a = load_bmp((dir + "/with.bmp").c_str(), pal);
+   BITMAP *b = load_bmp((dir + "/without.bmp").c_str(), pal);
+   ASSERT_TRUE(a && b);
+   int unchanged_inside = 0, changed_outside = 0;
+   for (int y = 0; y < H; y++) {
+      bool inside = y >= H / 12 && y <= H - H / 12;
+      bool changed = a->line[y][0] != b->line[y][0];
+      unchanged_inside += inside && !changed;
+      changed_outside += !inside && changed;
+   }
+   EXPECT_EQ(unchanged_inside, 0);
+   EXPECT_EQ(changed_outside, 0);
+   destroy_bitmap(a);
+   destroy_bitmap(b);
 }
 
 }  // namespace
