@@ -310,15 +310,24 @@ void expect_refused(int code, const std::string &output, const std::string &what
 
 TEST_F(RenderTool, RefusesAnOutputThatIsNotARegularFile)
 {
-   /* Run as root the tool could replace any of these; it must not. */
+   /* Run as root the tool could replace any of these; it must not. As
+    * root the null device is a node of its own with /dev/null's numbers,
+    * so that a fault cannot take the machine's /dev/null away. */
    std::string folder = dir + "/folder", fifo = dir + "/fifo", link = dir + "/link";
+   std::string null_dev = "/dev/null";
    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
    ASSERT_EQ(symlink(fifo.c_str(), link.c_str()), 0);
    struct stat null_before;
    ASSERT_EQ(stat("/dev/null", &null_before), 0);
+   std::vector<std::string> expected = { "fifo", "folder", "link" };
+   if (geteuid() == 0) {
+      null_dev = dir + "/null";
+      ASSERT_EQ(mknod(null_dev.c_str(), S_IFCHR | 0666, null_before.st_rdev), 0);
+      expected.push_back("null");
+   }
 
-   for (const std::string &target : { folder, fifo, link, std::string("/dev/null") }) {
+   for (const std::string &target : { folder, fifo, link, null_dev }) {
       for (int as_palette = 0; as_palette <= 1; as_palette++) {
          std::vector<std::string> args = { "--size", "10x10" };
          if (as_palette)
@@ -329,13 +338,13 @@ TEST_F(RenderTool, RefusesAnOutputThatIsNotARegularFile)
          expect_refused(render(args, &output), output, target);
          std::vector<std::string> names = files_in_dir();
          std::sort(names.begin(), names.end());
-         EXPECT_EQ(names, (std::vector<std::string>{ "fifo", "folder", "link" })) << target;
+         EXPECT_EQ(names, expected) << target;
       }
    }
    struct stat st;
    ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
    EXPECT_TRUE(S_ISFIFO(st.st_mode));
-   ASSERT_EQ(stat("/dev/null", &st), 0);
+   ASSERT_EQ(stat(null_dev.c_str(), &st), 0);
    EXPECT_TRUE(S_ISCHR(st.st_mode));
    EXPECT_EQ(st.st_rdev, null_before.st_rdev);
 }
