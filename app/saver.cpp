@@ -4,6 +4,7 @@
 #include "app/modes.h"
 #include "app/saver.h"
 #include "platform/winapi.h"
+#include "scene/cancel.h"
 #include "scene/scene.h"
 
 #include <stdlib.h>
@@ -74,6 +75,19 @@ int mousepressed(void)
    return 0;
 }
 
+/* saver_should_end:
+ *  The stop check while the scene is built: -1 once a key, a mouse button
+ *  or mouse movement has come, so that the run ends at once instead of
+ *  after the build. While F12 is held the picture is finished, so that it
+ *  can be saved.
+ */
+static int saver_should_end(void)
+{
+   if (key[KEY_F12])
+      return 0;
+   return (keypressed() || mousepressed()) ? -1 : 0;
+}
+
 void force_draw(void)
 {
    BITMAP *b = buffer;
@@ -123,19 +137,23 @@ int do_saver(void)
                         makecol(255, 255, 255), -1, "Generating image, please wait...");
 
    seed_noise();
-   ss_init();
+   ss_set_cancel(saver_should_end);
+   int built = ss_init();
+   ss_set_cancel(NULL);
 
-   blit(buffer, screen, 0, 0, 0, 0, buffer->w, buffer->h);
-
-   while (!keypressed() && !mousepressed())
-      ss_update();
+   if (built == 0) {
+      blit(buffer, screen, 0, 0, 0, 0, buffer->w, buffer->h);
+      while (!keypressed() && !mousepressed())
+         ss_update();
+   }
 
    /* From here on the screen may go away (the screenshot leaves the
     * full-screen mode to show its message) and buffer will: no more
     * redraws from the library's input thread. */
    remove_display_switch_callback(force_draw);
 
-   if (key[KEY_F12])
+   /* a scene cut short is no picture: nothing to save */
+   if (built == 0 && key[KEY_F12])
       screenshot(buffer);
 
    BITMAP *b = buffer;

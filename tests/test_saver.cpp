@@ -203,6 +203,21 @@ protected:
       return win;
    }
 
+   /* Waits until "Generating image, please wait..." shows: white pixels on
+    * the text's rows. */
+   bool wait_waiting_text(void)
+   {
+      for (int waited = 0; waited < 60000; waited += 20) {
+         std::vector<uint32_t> px;
+         if (x_grab(server.display, 0, 0, H / 2, W, 8, &px))
+            for (uint32_t c : px)
+               if (c == 0xFFFFFF)
+                  return true;
+         usleep(20000);
+      }
+      return false;
+   }
+
    void dismiss(unsigned long win)
    {
       std::string id = std::to_string(win);
@@ -284,6 +299,37 @@ TEST_F(Saver, InputEndsTheRun)
    EXPECT_EQ(listing(data), std::vector<std::string>{ "Lumidaisy.ini" }) << "no screenshot without F12";
 }
 
+TEST_F(Saver, InputDuringALongGenerationEndsTheRunAtOnce)
+{
+   /* The densest moire accepted takes minutes to draw; input must not
+    * wait for it. */
+   struct input_case {
+      std::vector<std::string> act, release;
+   };
+   const input_case inputs[] = {
+      { { "key", "a" }, {} },
+      { { "mousemove_relative", "4", "0" }, {} },
+      { { "mousedown", "1" }, { "mouseup", "1" } },
+   };
+   settings("[settings]\nstyle = 5\nstyle5_steps = 33554431\n");
+   for (const auto &input : inputs) {
+      pid_t pid = start_saver(env());
+      ASSERT_TRUE(wait_waiting_text());
+      int code = -1;
+      EXPECT_FALSE(wait_process(pid, 300, &code)) << "ended before any input";
+      xdo(input.act);
+      bool ended = wait_process(pid, 30000, &code);
+      if (!input.release.empty())
+         xdo(input.release);
+      ASSERT_TRUE(ended) << input.act[0] << " did not end the generation";
+      EXPECT_EQ(code, 0) << input.act[0];
+      started.clear();
+      EXPECT_TRUE(x_find_windows(server.display, "Lumidaisy Screen Saver").empty())
+         << "the saver's window stayed";
+   }
+   EXPECT_EQ(listing(data), std::vector<std::string>{ "Lumidaisy.ini" }) << "no screenshot without F12";
+}
+
 TEST_F(Saver, F12HeldDuringGenerationSavesTheFreshScene)
 {
    /* A slow scene, so that the key arrives while the waiting text shows. */
@@ -294,15 +340,7 @@ TEST_F(Saver, F12HeldDuringGenerationSavesTheFreshScene)
       return;
 
    pid_t pid = start_saver(env());
-   bool waiting_text = false;
-   for (int waited = 0; !waiting_text && waited < 60000; waited += 20) {
-      std::vector<uint32_t> px;
-      if (x_grab(server.display, 0, 0, H / 2, W, 8, &px))
-         for (uint32_t c : px)
-            waiting_text = waiting_text || c == 0xFFFFFF;
-      usleep(20000);
-   }
-   ASSERT_TRUE(waiting_text) << "no \"Generating image, please wait...\"";
+   ASSERT_TRUE(wait_waiting_text()) << "no \"Generating image, please wait...\"";
    xdo({ "keydown", "F12" });
 
    std::string text;
