@@ -17,6 +17,18 @@ static const char *const style_names[8] = {
    "Hallway", "Moire Pattern", "Outward Streaks", "Random Noise"
 };
 
+/* save_settings:
+ *  Writes the dialog's choices to the settings file. When that fails,
+ *  tells the user, naming the file, and returns -1; the file is untouched.
+ */
+static int save_settings(void)
+{
+   if (write_config() == 0)
+      return 0;
+   allegro_message("The settings could not be saved to %s\n", config_file_name());
+   return -1;
+}
+
 /* show_image:
  *  Shows picture in bitmap static id.
  */
@@ -54,6 +66,8 @@ static INT_PTR settings_command(HWND dialog, int id, int code)
 {
    switch (id) {
       case IDOK:
+         if (save_settings() != 0)
+            return TRUE;     /* stays open: the user may cancel */
          EndDialog(dialog, 1);
          return TRUE;
       case IDCANCEL:
@@ -125,9 +139,8 @@ int do_settings(HINSTANCE instance, HWND parent)
    for (int i = 0; i < 8; i++)
       bmp_style[i] = LoadBitmapA(instance, MAKEINTRESOURCEA(IDB_STYLE_FIRST + i));
 
+   /* OK has saved the settings before the dialog ended */
    r = DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_SETTINGS), parent, SettingsDlgProc, 0);
-   if (r == 1)
-      write_config();
 
    allegro_exit();
    return (int)r;

@@ -7,6 +7,8 @@
 
 #include <allegro.h>
 
+#include "platform/files.h"
+
 #ifdef _WIN32
 #include <winalleg.h>
 #else

@@ -117,18 +117,17 @@ static int new_keys_stray(void)
    return TRUE;
 }
 
-/* write_config:
- *  Writes style, image, image_direction, style_direction and
- *  image_emboss_distance, in that order, into section "settings" of the
- *  selected configuration. Does not flush, except in one case: when
- *  "settings" exists, lacks some of these keys and the library would put
- *  new keys into a later section (see new_keys_stray), a second
- *  "[settings]" header line is added first, so that the new keys follow it
- *  and are read back as part of "settings"; the file is then written and
- *  selected again, so that the rest of this run sees what the file holds.
- *  Every line already in the file stays where it is.
+/* store_written_keys:
+ *  Sets style, image, image_direction, style_direction and
+ *  image_emboss_distance, in that order, in section "settings" of the
+ *  selected configuration. When "settings" exists, lacks some of these
+ *  keys and the library would put new keys into a later section (see
+ *  new_keys_stray), a second "[settings]" header line is added first, so
+ *  that the new keys follow it and are read back as part of "settings";
+ *  the configuration is then written to file and selected again. Every
+ *  line already there stays where it is.
  */
-void write_config(void)
+static void store_written_keys(const char *file)
 {
    int missing = FALSE;
    int repaired = FALSE;
@@ -151,8 +150,45 @@ void write_config(void)
    set_config_int("settings", "style_direction", direction);
    set_config_int("settings", "image_emboss_distance", emboss_distance);
 
-   if (repaired && config_path[0]) {
+   if (repaired && file) {
       flush_config_file();
-      set_config_file(config_path);
+      set_config_file(file);
    }
+}
+
+/* write_config:
+ *  See config.h. The library formats the file as always, but writes it
+ *  to a temporary copy of the file beside it, which replaces the file only
+ *  once it is complete and on the disk; the real file is selected again
+ *  afterwards, whatever happened.
+ */
+int write_config(void)
+{
+   char tmp[1024], target[1024];
+   int failed;
+
+   if (!config_path[0]) {
+      store_written_keys(NULL);
+      return 0;
+   }
+   if (file_replace_begin(config_path, tmp, sizeof(tmp), target, sizeof(target)) != 0)
+      return -1;
+
+   set_config_file(tmp);
+   store_written_keys(tmp);
+   *allegro_errno = 0;
+   flush_config_file();
+   failed = (*allegro_errno != 0);
+   if (!failed)
+      failed = (file_replace_commit(tmp, target) != 0);
+
+   set_config_file(config_path);
+   if (failed)
+      file_replace_abandon(tmp);
+   return failed ? -1 : 0;
+}
+
+const char *config_file_name(void)
+{
+   return config_path;
 }

@@ -18,8 +18,16 @@ void read_config(void);
 
 /* write_config:
  *  Writes the five dialog-editable settings into section "settings" of the
- *  selected configuration. Reaches the disk at allegro_exit.
+ *  selected configuration and, when it is a file, replaces the file with
+ *  the result at once. A file that is a link stays one (the file it names
+ *  is replaced). 0 on success; -1 when the file is not a regular file we
+ *  can read and write, or the write fails: the file is then untouched.
  */
-void write_config(void);
+int write_config(void);
+
+/* config_file_name:
+ *  The configuration file read_config selected, or "" when none.
+ */
+const char *config_file_name(void);
 
 #endif

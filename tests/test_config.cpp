@@ -366,8 +366,8 @@ TEST_F(Config, WriteIntoAFreshFileHoldsExactlyTheFiveKeys)
    moire_steps = 77;
    total_colors = 20;
    color[0].r = 1;
-   write_config();
-   EXPECT_FALSE(path_exists(ini));   /* nothing reaches the disk before shutdown */
+   EXPECT_EQ(write_config(), 0);
+   EXPECT_TRUE(path_exists(ini));    /* on the disk at once, not at shutdown */
    allegro_exit();
 
    std::vector<std::string> written;

@@ -14,9 +14,13 @@
 /* after GoogleTest: Xlib defines None and Bool as macros */
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <dirent.h>
 #include <errno.h>
+#include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
@@ -440,6 +444,157 @@ TEST_F(DialogEndToEnd, WindowIsTitledOwnedByTheParentAndCarriesTheIcon)
    EXPECT_EQ(finish(), 2);
    XDestroyWindow(d, owner);
    XCloseDisplay(d);
+}
+
+/* What stands where the settings file goes, for the save tests. */
+enum settings_entry { FIFO, FOLDER, READ_ONLY, WRITE_ONLY, FULL_DISK, LINK_ELSEWHERE };
+
+/* entry_state:
+ *  Type, mode, link target and contents of path, to tell it unchanged.
+ */
+std::string entry_state(const std::string &path)
+{
+   struct stat st;
+   if (lstat(path.c_str(), &st) != 0)
+      return "missing";
+   std::string state = std::to_string(st.st_mode);
+   if (S_ISLNK(st.st_mode)) {
+      char target[1024];
+      ssize_t n = readlink(path.c_str(), target, sizeof(target) - 1);
+      state += " -> " + std::string(target, n > 0 ? n : 0);
+   }
+   else if (S_ISREG(st.st_mode)) {
+      chmod(path.c_str(), st.st_mode | S_IRUSR);
+      state += " " + read_file(path);
+      chmod(path.c_str(), st.st_mode);
+   }
+   return state;
+}
+
+/* message_of:
+ *  The text of the message box that process pid shows (the last argument
+ *  of its xmessage child), or "" when there is none.
+ */
+std::string message_of(pid_t pid)
+{
+   std::string text;
+   DIR *proc = opendir("/proc");
+   while (struct dirent *e = proc ? readdir(proc) : nullptr) {
+      std::string stat = read_file(std::string("/proc/") + e->d_name + "/stat");
+      size_t close = stat.rfind(')');
+      int ppid = 0;
+      if (close == std::string::npos || stat.find("(xmessage)") == std::string::npos ||
+          sscanf(stat.c_str() + close + 2, "%*c %d", &ppid) != 1 || ppid != pid)
+         continue;
+      std::string cmdline = read_file(std::string("/proc/") + e->d_name + "/cmdline");
+      size_t last = cmdline.find_last_of('\0', cmdline.size() - 2);
+      text = cmdline.substr(last + 1, cmdline.size() - last - 2);
+   }
+   if (proc)
+      closedir(proc);
+   return text;
+}
+
+TEST_F(DialogEndToEnd, OkThatCannotSaveSaysSoKeepsTheFileAndStaysOpen)
+{
+   /* about 4 KB written by hand: with the five keys it needs a second page */
+   std::string hand = "# kept by hand\n[settings]\nstyle5_steps=500\n\n";
+   for (int i = 0; hand.size() < 3990; i++)
+      hand += "[color" + std::to_string(i % 8) + "]\nr=" + std::to_string(i) + "\n# note\n\n";
+   const bool root = geteuid() == 0;
+   struct save_case {
+      settings_entry entry;
+      const char *what;
+      bool saves;    /* root may read and write any file */
+   } cases[] = {
+      { FIFO, "a FIFO", false },
+      { FOLDER, "a folder", false },
+      { READ_ONLY, "a read-only file", root },
+      { WRITE_ONLY, "an unreadable file", root },
+      { FULL_DISK, "a full disk", false },
+      { LINK_ELSEWHERE, "a link to a file in another folder", true },
+   };
+   for (const save_case &c : cases) {
+      SCOPED_TRACE(c.what);
+      std::string folder = dir + "/Quillomar Software", elsewhere = dir + "/dotfiles/lumidaisy.ini";
+      ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+      bool mounted = false;
+      switch (c.entry) {
+         case FIFO: ASSERT_EQ(mkfifo(ini_path.c_str(), 0644), 0); break;
+         case FOLDER: ASSERT_EQ(mkdir(ini_path.c_str(), 0755), 0); break;
+         case READ_ONLY: write_file(ini_path, hand); chmod(ini_path.c_str(), 0444); break;
+         case WRITE_ONLY: write_file(ini_path, hand); chmod(ini_path.c_str(), 0200); break;
+         case FULL_DISK:
+            if (!root || run_process({ "mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", folder },
+                                     {}, 30000) != 0)
+               continue;   /* needs root to mount a small file system */
+            mounted = true;
+            write_file(ini_path, hand);
+            write_file(folder + "/filler", std::string(14 * 4096, 'f'));
+            break;
+         case LINK_ELSEWHERE:
+            ASSERT_EQ(mkdir((dir + "/dotfiles").c_str(), 0755), 0);
+            write_file(elsewhere, hand);
+            ASSERT_EQ(symlink(elsewhere.c_str(), ini_path.c_str()), 0);
+            break;
+      }
+      std::string before = entry_state(ini_path);
+      if (c.entry == LINK_ELSEWHERE)
+         before = entry_state(elsewhere);
+
+      start();
+      keys({ "Return" });
+      if (c.saves) {
+         EXPECT_EQ(finish(), 1);
+         std::string target = c.entry == LINK_ELSEWHERE ? elsewhere : ini_path;
+         struct stat st;
+         ASSERT_EQ(lstat(ini_path.c_str(), &st), 0);
+         EXPECT_EQ(S_ISLNK(st.st_mode), c.entry == LINK_ELSEWHERE) << "the link must stay a link";
+         ASSERT_EQ(stat(target.c_str(), &st), 0);
+         EXPECT_EQ(std::to_string(st.st_mode), before.substr(0, before.find(' ')));
+         std::string saved = read_file(target);
+         ini_file want = parse_ini(hand);
+         want["settings"].insert({ { "style", "6" }, { "image", "0" }, { "image_direction", "1" },
+                                   { "style_direction", "1" }, { "image_emboss_distance", "128" } });
+         EXPECT_TRUE(parse_ini(saved) == want) << "the hand-written settings were not kept";
+         EXPECT_EQ(std::count(saved.begin(), saved.end(), '#'), std::count(hand.begin(), hand.end(), '#'));
+      }
+      else {
+         std::string text;
+         unsigned long box = x_wait_window(server.display, "xmessage", 30000);
+         for (int waited = 0; text.empty() && waited < 10000; waited += 50) {
+            text = message_of(pid);
+            usleep(50000);
+         }
+         ASSERT_NE(box, 0ul) << "no message";
+         EXPECT_EQ(text, "The settings could not be saved to " + ini_path + "\n");
+         xdo({ "mousemove", "--window", std::to_string(box), "5", "5" });
+         xdo({ "windowfocus", "--sync", std::to_string(box) });
+         xdo({ "key", "Return" });
+         for (int waited = 0; !x_find_windows(server.display, "xmessage").empty() && waited < 20000;
+              waited += 50)
+            usleep(50000);
+
+         int code = -1;
+         EXPECT_FALSE(wait_process(pid, 500, &code)) << "the dialog ended (" << code << ")";
+         keys({ "Escape" });
+         EXPECT_EQ(finish(), 2);
+         EXPECT_TRUE(entry_state(ini_path) == before) << "the settings file changed";
+      }
+      std::vector<std::string> left;
+      DIR *d = opendir(folder.c_str());
+      while (struct dirent *e = d ? readdir(d) : nullptr)
+         if (strstr(e->d_name, ".tmp"))
+            left.push_back(e->d_name);
+      if (d) closedir(d);
+      EXPECT_TRUE(left.empty()) << left[0];
+
+      if (mounted)
+         run_process({ "umount", folder }, {}, 30000);
+      chmod(ini_path.c_str(), 0644);
+      remove_tree(folder);
+      remove_tree(dir + "/dotfiles");
+   }
 }
 
 TEST(DialogWithoutDisplay, ReturnsTheFailureValueAndWritesNothing)

@@ -8,6 +8,7 @@
 #include "scene/scene.h"
 #include "scene/styles.h"
 #include "app/settings.h"
+#include "tests/support/allegro_none.h"
 
 #include <allegro.h>
 #include <gtest/gtest.h>
@@ -36,6 +37,8 @@ class SettingsDialog : public ::testing::Test {
 protected:
    void SetUp() override
    {
+      /* OK writes the settings through the library's configuration */
+      ASSERT_TRUE(init_allegro_none());
       bmp_peace = LoadBitmapA(NULL, MAKEINTRESOURCEA(IDB_PEACE));
       bmp_none = LoadBitmapA(NULL, MAKEINTRESOURCEA(IDB_NONE));
       for (int i = 0; i < 8; i++)
