@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -40,7 +44,80 @@ int in_child(F body)
    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-TEST(SingleInstanceLock, SecondHolderSeesAlreadyExistsUntilReleased)
+/* A throwaway local user, made with useradd and removed with userdel. */
+struct local_user {
+   std::string name;
+   uid_t uid = 0;
+   gid_t gid = 0;
+};
+
+bool make_local_user(local_user *u)
+{
+   u->name = "ldtest" + std::to_string(getpid());
+   if (run_process({ "useradd", "-M", "-N", "-s", "/usr/sbin/nologin", u->name }, {}, 30000) != 0)
+      return false;
+   struct passwd *pw = getpwnam(u->name.c_str());
+   if (!pw)
+      return false;
+   u->uid = pw->pw_uid;
+   u->gid = pw->pw_gid;
+   return true;
+}
+
+void remove_local_user(const local_user &u)
+{
+   run_process({ "userdel", u.name }, {}, 30000);
+}
+
+/* Removes the user it was given when the test ends, however it ends. */
+struct user_remover {
+   const local_user *user = nullptr;
+   ~user_remover() { if (user) remove_local_user(*user); }
+};
+
+/* Points the lock at fresh folders of this test: the runtime folder (0700)
+ * and the data folder; restores the environment afterwards. */
+class LockFolders : public ::testing::Test {
+protected:
+   std::string root, runtime, appdata;
+   std::string saved_runtime, saved_appdata;
+   bool had_runtime = false, had_appdata = false;
+
+   void SetUp() override
+   {
+      root = make_temp_dir();
+      chmod(root.c_str(), 0755);
+      runtime = root + "/run";
+      appdata = root + "/appdata";
+      mkdir(runtime.c_str(), 0700);
+      mkdir(appdata.c_str(), 0700);
+      if (const char *v = getenv("XDG_RUNTIME_DIR")) { had_runtime = true; saved_runtime = v; }
+      if (const char *v = getenv("APPDATA")) { had_appdata = true; saved_appdata = v; }
+      setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+      setenv("APPDATA", appdata.c_str(), 1);
+   }
+
+   void TearDown() override
+   {
+      if (had_runtime) setenv("XDG_RUNTIME_DIR", saved_runtime.c_str(), 1);
+      else unsetenv("XDG_RUNTIME_DIR");
+      if (had_appdata) setenv("APPDATA", saved_appdata.c_str(), 1);
+      else unsetenv("APPDATA");
+      remove_tree(root);
+   }
+
+   static int entries(const std::string &dir)
+   {
+      int n = 0;
+      DIR *d = opendir(dir.c_str());
+      while (struct dirent *e = d ? readdir(d) : nullptr)
+         n += strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0;
+      if (d) closedir(d);
+      return n;
+   }
+};
+
+TEST_F(LockFolders, SecondHolderSeesAlreadyExistsUntilReleased)
 {
    std::string name = lock_name("second");
 
@@ -69,7 +146,7 @@ TEST(SingleInstanceLock, SecondHolderSeesAlreadyExistsUntilReleased)
    }), 0);
 }
 
-TEST(SingleInstanceLock, KilledHolderLeavesItFree)
+TEST_F(LockFolders, KilledHolderLeavesItFree)
 {
    std::string name = lock_name("killed");
    int ready[2];
@@ -103,7 +180,7 @@ TEST(SingleInstanceLock, KilledHolderLeavesItFree)
    EXPECT_TRUE(ReleaseMutex(h));
 }
 
-TEST(SingleInstanceLock, HandleIsNotInheritedAcrossExec)
+TEST_F(LockFolders, HandleIsNotInheritedAcrossExec)
 {
    std::string name = lock_name("exec");
    HANDLE h = CreateMutexA(NULL, TRUE, name.c_str());
@@ -125,66 +202,163 @@ TEST(SingleInstanceLock, HandleIsNotInheritedAcrossExec)
    kill_process(child);
 }
 
-TEST(SingleInstanceLock, AnotherUserCanNeitherHoldNorBlockOurs)
+/* attack_lock:
+ *  What another user can try against the lock in dir: create, open, link
+ *  or lock the lock file, or put a file of theirs there, rounds times.
+ *  Returns how many of these succeeded.
+ */
+int attack_lock(const std::string &dir, const std::string &name, int rounds)
+{
+   std::string path = dir + "/." + name + ".lock";
+   int won = 0;
+   for (int r = 0; r < rounds; r++) {
+      int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW, 0666);
+      if (fd >= 0) {
+         won++;
+         if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+            won++;
+      }
+      int rd = open(path.c_str(), O_RDONLY);
+      won += rd >= 0;
+      won += symlink("/tmp", path.c_str()) == 0;
+      int other = open((dir + "/squat").c_str(), O_WRONLY | O_CREAT, 0666);
+      won += other >= 0;
+      /* descriptors stay open: the squatter floods */
+      (void)fd;
+      (void)rd;
+      (void)other;
+   }
+   return won;
+}
+
+/* squat_names:
+ *  Binds and listens on the abstract socket names a per-user lock could be
+ *  known by (user id, slot, name), as a squatter would. Returns how many
+ *  it holds.
+ */
+int squat_names(uid_t ours, const std::string &name)
+{
+   int bound = 0;
+   for (int slot = 0; slot < 16; slot++) {
+      struct sockaddr_un addr;
+      memset(&addr, 0, sizeof(addr));
+      addr.sun_family = AF_UNIX;
+      int n = snprintf(addr.sun_path + 1, sizeof(addr.sun_path) - 1, "lumidaisy/%u/%d/%s",
+                       (unsigned)ours, slot, name.c_str());
+      int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+      if (bind(fd, (struct sockaddr *)&addr,
+               (socklen_t)(offsetof(struct sockaddr_un, sun_path) + 1 + n)) == 0 &&
+          listen(fd, 4) == 0)
+         bound++;
+   }
+   return bound;
+}
+
+TEST_F(LockFolders, AnotherUserCanNeitherHoldNorBlockOurs)
 {
    if (geteuid() != 0)
-      GTEST_SKIP() << "needs root to act as a second user";
+      GTEST_SKIP() << "needs root to make a second user";
+   local_user other;
+   user_remover remover;
+   ASSERT_TRUE(make_local_user(&other)) << "useradd failed";
+   remover.user = &other;
 
    std::string name = lock_name("squat");
-   int ready[2];
+   int ready[2], go[2];
    ASSERT_EQ(pipe(ready), 0);
-   uid_t ours = getuid();
+   ASSERT_EQ(pipe(go), 0);
 
-   /* A process of another user binds the names a holder of ours would use
-    * first, as a squatter would. */
+   /* The other user attacks before our first start and again, flooding,
+    * while our saver holds the lock. */
+   uid_t ours = getuid();
    pid_t squatter = fork();
    if (squatter == 0) {
-      if (setuid(65534) != 0)
+      if (setgid(other.gid) != 0 || setuid(other.uid) != 0)
          _exit(1);
-      int bound = 0;
-      for (int slot = 0; slot < 3; slot++) {
-         struct sockaddr_un addr;
-         memset(&addr, 0, sizeof(addr));
-         addr.sun_family = AF_UNIX;
-         int n = snprintf(addr.sun_path + 1, sizeof(addr.sun_path) - 1, "lumidaisy/%u/%d/%s",
-                          (unsigned)ours, slot, name.c_str());
-         int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-         if (bind(fd, (struct sockaddr *)&addr,
-                  (socklen_t)(offsetof(struct sockaddr_un, sun_path) + 1 + n)) == 0 &&
-             listen(fd, 4) == 0)
-            bound++;
-      }
-      char c = (bound == 3) ? 'y' : 'n';
+      if (squat_names(ours, name) != 16)
+         _exit(1);
+      char c = attack_lock(runtime, name, 3) + attack_lock(appdata, name, 3) == 0 ? 'y' : 'n';
+      if (write(ready[1], &c, 1) != 1 || read(go[0], &c, 1) != 1)
+         _exit(1);
+      c = attack_lock(runtime, name, 500) + attack_lock(appdata, name, 500) == 0 ? 'y' : 'n';
       if (write(ready[1], &c, 1) != 1)
          _exit(1);
       pause();
       _exit(0);
    }
-   close(ready[1]);
    char c = 0;
    ASSERT_EQ(read(ready[0], &c, 1), 1);
-   close(ready[0]);
-   ASSERT_EQ(c, 'y');
+   EXPECT_EQ(c, 'y') << "the other user got at the lock before we started";
 
    HANDLE h = CreateMutexA(NULL, TRUE, name.c_str());
    EXPECT_NE(h, nullptr);
-   EXPECT_EQ(GetLastError(), 0u) << "the squatter must not count as our holder";
+   EXPECT_EQ(GetLastError(), 0u) << "the other user blocked our lock";
+
+   ASSERT_EQ(write(go[1], "g", 1), 1);
+   ASSERT_EQ(read(ready[0], &c, 1), 1);
+   EXPECT_EQ(c, 'y') << "the other user got at the lock while we held it";
 
    EXPECT_EQ(in_child([&] {
       HANDLE again = CreateMutexA(NULL, TRUE, name.c_str());
       return (again != NULL && GetLastError() == ERROR_ALREADY_EXISTS) ? 0 : 1;
-   }), 0) << "our holder beyond the squatted names must still be found";
+   }), 0) << "our holder must still be found";
 
    kill(squatter, SIGKILL);
    waitpid(squatter, NULL, 0);
-
-   /* With the squatter gone the first name is free again, but our holder
-    * still holds the lock. */
    EXPECT_EQ(in_child([&] {
       HANDLE again = CreateMutexA(NULL, TRUE, name.c_str());
       return (again != NULL && GetLastError() == ERROR_ALREADY_EXISTS) ? 0 : 1;
    }), 0);
    EXPECT_TRUE(ReleaseMutex(h));
+   EXPECT_EQ(entries(runtime), 0) << "the lock file stays after release";
+   close(ready[0]); close(ready[1]); close(go[0]); close(go[1]);
+}
+
+TEST_F(LockFolders, OnlyAFolderNobodyElseCanWriteHoldsTheLockFile)
+{
+   std::string name = lock_name("folders");
+   local_user other;
+   user_remover remover;
+   bool have_other = geteuid() == 0 && make_local_user(&other);
+   if (have_other)
+      remover.user = &other;
+
+   struct folder_case {
+      const char *what;
+      mode_t mode;
+      bool others;        /* owned by another user */
+      const char *holder; /* "run", "appdata" or nothing */
+   } cases[] = {
+      { "a private runtime folder", 0700, false, "run" },
+      { "a world-writable runtime folder", 01777, false, "appdata" },
+      { "a runtime folder others may enter", 0755, false, "appdata" },
+      { "a runtime folder of another user", 0700, true, "appdata" },
+   };
+   for (const folder_case &c : cases) {
+      SCOPED_TRACE(c.what);
+      if (c.others && !have_other)
+         continue;
+      chmod(runtime.c_str(), c.mode);
+      if (chown(runtime.c_str(), c.others ? other.uid : 0, (gid_t)-1) != 0 && c.others)
+         continue;
+      HANDLE h = CreateMutexA(NULL, TRUE, name.c_str());
+      ASSERT_NE(h, nullptr);
+      EXPECT_EQ(GetLastError(), 0u);
+      bool in_run = path_exists(runtime + "/." + name + ".lock");
+      bool in_appdata = path_exists(appdata + "/." + name + ".lock");
+      EXPECT_EQ(in_run, strcmp(c.holder, "run") == 0);
+      EXPECT_EQ(in_appdata, strcmp(c.holder, "appdata") == 0);
+      EXPECT_TRUE(ReleaseMutex(h));
+      if (geteuid() == 0)
+         chown(runtime.c_str(), 0, (gid_t)-1);
+   }
+
+   /* Neither folder private: no lock at all rather than one in a folder
+    * anybody may write. */
+   chmod(runtime.c_str(), 01777);
+   chmod(appdata.c_str(), 01777);
+   EXPECT_EQ(CreateMutexA(NULL, TRUE, name.c_str()), nullptr);
+   EXPECT_EQ(entries(runtime) + entries(appdata), 0);
 }
 
 /* What lies in the folder before the search, and the name it must pick. */

@@ -1,188 +1,144 @@
-/* The named mutex over Linux abstract-namespace unix sockets.
+/* The named mutex over flock on a lock file.
  *
- * Holding the lock means having a listening socket bound to a name in the
- * abstract namespace. Such a name lives only as long as the socket, so the
- * kernel frees it when the holder ends in any way, and nothing appears on a
- * file system. The name carries the user id; any user may bind any abstract
- * name, so a name already bound is checked with SO_PEERCRED: only a holder
- * with our user id counts as ours. A name squatted by another user is
- * skipped for the next of a few numbered slots, and whoever binds a slot
- * makes sure no other slot has a holder of ours.
+ * The lock file lives in a folder only the user can write: the session's
+ * runtime folder ($XDG_RUNTIME_DIR) when it is ours and private (0700),
+ * otherwise the user's application-data folder when it is ours and
+ * writable by nobody else. No other user can create, replace, open or lock
+ * the file there, so nobody else can hold or block our lock. The file is
+ * opened without following links and closed on exec; the kernel drops the
+ * flock when the holder ends in any way. The holder removes the file when
+ * it lets go; a taker checks after locking that the file it locked is still
+ * the one under the name, so removal never lets two holders in.
  */
 #include "platform/x11/mutex.h"
+#include "platform/x11/appdata.h"
 
 #include <errno.h>
-#include <stddef.h>
+#include <fcntl.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <time.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#define LOCK_SLOTS   16
-#define HANDLE_SLOTS 8
-
-enum slot_state { SLOT_FREE, SLOT_OURS, SLOT_FOREIGN };
+#define HANDLE_SLOTS 32
+#define LOCK_PATH_SIZE 1024
 
 struct mutex_handle {
-   int fd;        /* listening socket, -1 when the handle owns nothing */
+   int fd;        /* the locked file, -1 when the handle owns nothing */
    int in_use;
+   char path[LOCK_PATH_SIZE];
 };
 
 static mutex_handle handles[HANDLE_SLOTS];
 static DWORD last_error;
 
-/* lock_address:
- *  The abstract address of slot for name; returns its length for bind and
- *  connect, or 0 when the name does not fit.
+/* private_folder:
+ *  Non-zero when dir is a folder of ours that no other user can write;
+ *  with strict, one that nobody else can even enter (0700).
  */
-static socklen_t lock_address(const char *name, int slot, struct sockaddr_un *addr)
+static int private_folder(const char *dir, int strict)
 {
-   int n;
+   struct stat st;
 
-   memset(addr, 0, sizeof(*addr));
-   addr->sun_family = AF_UNIX;
-   n = snprintf(addr->sun_path + 1, sizeof(addr->sun_path) - 1, "lumidaisy/%u/%d/%s",
-                (unsigned)getuid(), slot, name);
-   if (n < 0 || (size_t)n >= sizeof(addr->sun_path) - 1)
+   if (!dir || dir[0] != '/' || stat(dir, &st) != 0 || !S_ISDIR(st.st_mode))
       return 0;
-   return (socklen_t)(offsetof(struct sockaddr_un, sun_path) + 1 + n);
+   if (st.st_uid != geteuid())
+      return 0;
+   return (st.st_mode & (strict ? 077 : 022)) == 0;
 }
 
-static void pause_ms(int ms)
-{
-   struct timespec ts = { 0, ms * 1000000L };
-   nanosleep(&ts, NULL);
-}
-
-/* probe_slot:
- *  Who holds slot: nobody, a process of ours, or another user. A name bound
- *  but not yet listening (a holder between bind and listen) is asked again
- *  for a short while before it is taken as foreign; so is a full backlog.
+/* lock_path:
+ *  The lock file for name, in the runtime folder or the data folder (see
+ *  the top of this file). 0 when there is no such folder or it does not fit.
  */
-static slot_state probe_slot(const char *name, int slot)
+static int lock_path(const char *name, char *path, size_t size)
 {
-   struct sockaddr_un addr;
-   socklen_t len = lock_address(name, slot, &addr);
+   const char *dir = getenv("XDG_RUNTIME_DIR");
+   char safe[256];
+   size_t i;
 
-   if (!len)
-      return SLOT_FOREIGN;
-
-   for (int attempt = 0; attempt < 50; attempt++) {
-      int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-      if (fd < 0)
-         return SLOT_FOREIGN;
-
-      if (connect(fd, (struct sockaddr *)&addr, len) == 0) {
-         struct ucred cred;
-         socklen_t cred_len = sizeof(cred);
-         slot_state state = SLOT_FOREIGN;
-         if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &cred_len) == 0 &&
-             cred.uid == getuid())
-            state = SLOT_OURS;
-         close(fd);
-         return state;
-      }
-      int err = errno;
-      close(fd);
-
-      /* ECONNREFUSED: bound and not listening, or not bound at all. */
-      if (err == ECONNREFUSED) {
-         int test = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-         int bound;
-         if (test < 0)
-            return SLOT_FOREIGN;
-         bound = (bind(test, (struct sockaddr *)&addr, len) != 0 && errno == EADDRINUSE);
-         close(test);
-         if (!bound)
-            return SLOT_FREE;
-      }
-      else if (err != EAGAIN) {
-         return SLOT_FOREIGN;
-      }
-      pause_ms(2);
+   if (!private_folder(dir, 1)) {
+      dir = app_data_folder();
+      if (!private_folder(dir, 0))
+         return 0;
    }
-   return SLOT_FOREIGN;
+   for (i = 0; name[i] && i < sizeof(safe) - 1; i++)
+      safe[i] = (name[i] == '/') ? '_' : name[i];
+   safe[i] = '\0';
+   int n = snprintf(path, size, "%s/.%s.lock", dir, safe);
+   return n > 0 && (size_t)n < size;
 }
 
-/* bind_slot:
- *  Binds and listens on slot. Returns the socket, -1 when the name is
- *  taken (errno EADDRINUSE) or on another failure.
- */
-static int bind_slot(const char *name, int slot)
-{
-   struct sockaddr_un addr;
-   socklen_t len = lock_address(name, slot, &addr);
-   int fd;
-
-   if (!len) {
-      errno = ENAMETOOLONG;
-      return -1;
-   }
-   fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-   if (fd < 0)
-      return -1;
-   if (bind(fd, (struct sockaddr *)&addr, len) != 0 || listen(fd, SOMAXCONN) != 0) {
-      int err = errno;
-      close(fd);
-      errno = err;
-      return -1;
-   }
-   return fd;
-}
-
-static HANDLE new_handle(int fd)
+static HANDLE new_handle(int fd, const char *path)
 {
    for (int i = 0; i < HANDLE_SLOTS; i++) {
       if (!handles[i].in_use) {
          handles[i].in_use = 1;
          handles[i].fd = fd;
+         snprintf(handles[i].path, sizeof(handles[i].path), "%s", path);
          return &handles[i];
       }
    }
    return NULL;
 }
 
+/* take_lock:
+ *  Opens and locks path. Returns the locked descriptor, -1 when another
+ *  process holds the lock (errno EWOULDBLOCK), -2 on any other failure.
+ */
+static int take_lock(const char *path)
+{
+   for (int attempt = 0; attempt < 100; attempt++) {
+      struct stat held, named;
+      int fd = open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+
+      if (fd < 0)
+         return -2;
+      if (fstat(fd, &held) != 0 || !S_ISREG(held.st_mode) || held.st_uid != geteuid()) {
+         close(fd);
+         return -2;
+      }
+      if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+         int err = errno;
+         close(fd);
+         errno = err;
+         return (err == EWOULDBLOCK) ? -1 : -2;
+      }
+      /* the holder before us may have removed the file meanwhile */
+      if (lstat(path, &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+         return fd;
+      close(fd);
+   }
+   return -2;
+}
+
 HANDLE CreateMutexA(void *attributes, BOOL initial_owner, LPCSTR name)
 {
+   char path[LOCK_PATH_SIZE];
+
    (void)attributes;
    (void)initial_owner;
-   int retries = 0;
    last_error = 0;
 
-   for (int slot = 0; slot < LOCK_SLOTS; slot++) {
-      int fd = bind_slot(name, slot);
+   if (!name || !lock_path(name, path, sizeof(path)))
+      return NULL;
 
-      if (fd < 0) {
-         if (errno != EADDRINUSE)
-            return NULL;
-         slot_state state = probe_slot(name, slot);
-         if (state == SLOT_OURS) {
-            last_error = ERROR_ALREADY_EXISTS;
-            return new_handle(-1);
-         }
-         if (state == SLOT_FREE && retries++ < 10)
-            slot--;   /* the holder has just gone: try the same slot again */
-         continue;
-      }
-
-      /* A holder of ours may sit in another slot when a squatter left
-       * meanwhile: then the lock is already held. */
-      for (int other = 0; other < LOCK_SLOTS; other++) {
-         if (other != slot && probe_slot(name, other) == SLOT_OURS) {
-            close(fd);
-            last_error = ERROR_ALREADY_EXISTS;
-            return new_handle(-1);
-         }
-      }
-
-      HANDLE h = new_handle(fd);
-      if (!h)
-         close(fd);
-      return h;
+   int fd = take_lock(path);
+   if (fd == -1) {
+      last_error = ERROR_ALREADY_EXISTS;
+      return new_handle(-1, path);
    }
-   return NULL;
+   if (fd < 0)
+      return NULL;
+
+   HANDLE h = new_handle(fd, path);
+   if (!h) {
+      unlink(path);
+      close(fd);
+   }
+   return h;
 }
 
 DWORD GetLastError(void)
@@ -196,7 +152,9 @@ BOOL ReleaseMutex(HANDLE mutex)
 
    if (!h || h->fd < 0)
       return FALSE;
+   unlink(h->path);    /* still locked: a taker that opened it finds it gone */
    close(h->fd);
    h->fd = -1;
+   h->in_use = 0;
    return TRUE;
 }
