@@ -363,6 +363,36 @@ TEST_F(Saver, F12HeldDuringGenerationSavesTheFreshScene)
    EXPECT_EQ(code, 0);
 }
 
+TEST_F(Saver, ScreenshotMessageEndsWithTheSaver)
+{
+   settings(circles);
+   scene s;
+   render(&s);
+   if (IsSkipped())
+      return;
+   for (int sig : { SIGKILL, SIGTERM }) {
+      SCOPED_TRACE(strsignal(sig));
+      pid_t pid = start_saver(env());
+      ASSERT_GE(wait_for_scene(s), 0);
+      xdo({ "keydown", "F12" });
+      std::string text;
+      ASSERT_NE(wait_message(pid, &text), 0u) << "no message";
+      xdo({ "keyup", "F12" });
+
+      kill(pid, sig);
+      int code = -1;
+      ASSERT_TRUE(wait_process(pid, 20000, &code));
+      started.clear();
+      bool gone = false;
+      for (int waited = 0; !gone && waited < 20000; waited += 50) {
+         gone = x_find_windows(server.display, "xmessage").empty();
+         usleep(50000);
+      }
+      EXPECT_TRUE(gone) << "the message box stayed behind";
+
+   }
+}
+
 TEST_F(Saver, F12AtTheEndSavesTheNextFreeName)
 {
    settings(circles);
