@@ -1,23 +1,63 @@
 /* The F12 screenshot: the next free numbered BMP in the data folder. */
 #include "app/saver.h"
+#include "platform/winapi.h"
 #include "scene/scene.h"
 
-#include <errno.h>
+#include <allegro/internal/aintern.h>
 #include <stdio.h>
-#include <sys/stat.h>
+
+/* Races for a name (another process making it between the search and the
+ * creation) tried before giving up. */
+#define SCREENSHOT_TRIES 1000
 
 int screenshot_path(char *path, size_t size)
 {
    const char *dir = data_dir[0] ? data_dir : ".";
-   struct stat st;
 
    for (int n = 0;; n++) {
       int len = snprintf(path, size, "%s/lumidaisy%02d.bmp", dir, n);
       if (len < 0 || (size_t)len >= size)
          return -1;
-      if (lstat(path, &st) != 0)
-         return (errno == ENOENT) ? 0 : 1;
+      int taken = file_entry_exists(path);
+      if (taken <= 0)
+         return (taken == 0) ? 0 : 1;
    }
+}
+
+/* create_screenshot_file:
+ *  Creates the first free numbered file exclusively, never through a link:
+ *  a name made by someone else after the search sends the search on.
+ *  Returns its descriptor with its name in path, or FILE_FAILED.
+ */
+static int create_screenshot_file(char *path, size_t size)
+{
+   for (int tries = 0; tries < SCREENSHOT_TRIES; tries++) {
+      if (screenshot_path(path, size) != 0)
+         return FILE_FAILED;
+      int fd = file_create_new(path);
+      if (fd != FILE_TAKEN)
+         return fd;
+   }
+   return FILE_FAILED;
+}
+
+/* write_screenshot:
+ *  bmp with pal as a BMP into the open file fd, which it closes. 0 when
+ *  the whole file was written.
+ */
+static int write_screenshot(int fd, BITMAP *bmp, const RGB *pal)
+{
+   PACKFILE *f = _pack_fdopen(fd, F_WRITE);
+   int failed;
+
+   if (!f) {
+      file_close(fd);
+      return -1;
+   }
+   *allegro_errno = 0;
+   failed = save_bmp_pf(f, bmp, (RGB *)pal) != 0 || pack_ferror(f) || *allegro_errno;
+   failed = (pack_fclose(f) != 0) || failed;
+   return failed ? -1 : 0;
 }
 
 /* tell_user:
@@ -35,17 +75,15 @@ void screenshot(BITMAP *bmp)
    char path[1024];
    PALETTE pal;
 
-   int found = screenshot_path(path, sizeof(path));
-
-   if (found < 0) {
+   int fd = create_screenshot_file(path, sizeof(path));
+   if (fd < 0) {
       tell_user("Screen shot could not be saved to %s\n", path);
       return;
    }
 
    clamp_palette(p, pal);
-   if (save_bmp(path, bmp, pal) != 0) {
-      if (found == 0)
-         remove(path);   /* the name was free: drop what a failed write left */
+   if (write_screenshot(fd, bmp, pal) != 0) {
+      file_remove(path);   /* ours: made above, so no partial file stays */
       tell_user("Screen shot could not be saved to %s\n", path);
       return;
    }

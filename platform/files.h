@@ -39,6 +39,18 @@ void file_replace_abandon(const char *tmp);
 #define FILE_FAILED -1
 int file_create_new(const char *path);
 
+/* file_entry_exists:
+ *  1 when path names an entry of any kind (a file, a folder, a link, even
+ *  a dangling one), 0 when it names none, -1 when that cannot be told
+ *  (a folder on the way is no folder or cannot be searched).
+ */
+int file_entry_exists(const char *path);
+
+/* file_close:
+ *  Closes a descriptor from file_create_new.
+ */
+void file_close(int fd);
+
 /* file_remove:
  *  Removes the file path (not a folder); 0 on success.
  */

@@ -2,11 +2,14 @@
 #include "app/saver.h"
 #include "platform/x11/mutex.h"
 #include "scene/scene.h"
+#include "tests/support/allegro_none.h"
 #include "tests/support/process.h"
 
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <dlfcn.h>
+#include <stdarg.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
@@ -453,6 +456,84 @@ TEST(ScreenshotName, EdgesOfTheFolder)
    EXPECT_EQ(screenshot_path(path, 1010), -1);
 
    data_dir[0] = '\0';
+   remove_tree(dir);
+}
+
+/* A link raced into the screenshot's name: the next open of a path ending
+ * in race_name first puts a link to race_target there, as another process
+ * could between the name search and the write. */
+std::string race_name, race_target;
+
+}  // namespace
+
+extern "C" int open(const char *path, int flags, ...)
+{
+   typedef int (*open_fn)(const char *, int, ...);
+   static open_fn real = (open_fn)dlsym(RTLD_NEXT, "open");
+   va_list ap;
+   va_start(ap, flags);
+   mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? (mode_t)va_arg(ap, int) : 0;
+   va_end(ap);
+
+   std::string p = path;
+   if (!race_name.empty() && p.size() >= race_name.size() &&
+       p.compare(p.size() - race_name.size(), race_name.size(), race_name) == 0) {
+      race_name.clear();
+      if (symlink(race_target.c_str(), path) != 0)
+         return -1;
+   }
+   return real(path, flags, mode);
+}
+
+namespace {
+
+TEST(Screenshot, ALinkRacedIntoTheNameIsNeverFollowed)
+{
+   ASSERT_TRUE(init_allegro_none());
+   std::string dir = make_temp_dir();
+   std::string victim = dir + "/victim";
+   write_file(victim, "not a picture");
+   std::string data = dir + "/data";
+   mkdir(data.c_str(), 0755);
+   snprintf(data_dir, DATA_DIR_SIZE, "%s", data.c_str());
+   BITMAP *bmp = make_filled(20, 10, 3);
+
+   race_target = victim;
+   race_name = "/lumidaisy00.bmp";
+   screenshot(bmp);
+   race_name.clear();
+
+   EXPECT_EQ(read_file(victim), "not a picture") << "the screenshot went through the link";
+   struct stat st;
+   ASSERT_EQ(lstat((data + "/lumidaisy00.bmp").c_str(), &st), 0);
+   EXPECT_TRUE(S_ISLNK(st.st_mode));
+   PALETTE pal;
+   BITMAP *shot = load_bmp((data + "/lumidaisy01.bmp").c_str(), pal);
+   ASSERT_NE(shot, nullptr) << "the next number was not taken";
+   EXPECT_EQ(shot->w, 20);
+   EXPECT_EQ(getpixel(shot, 5, 5), 3);
+   destroy_bitmap(shot);
+
+   destroy_bitmap(bmp);
+   data_dir[0] = '\0';
+   remove_tree(dir);
+}
+
+TEST(Screenshot, AFailedWriteLeavesNoPartialFile)
+{
+   if (geteuid() != 0)
+      GTEST_SKIP() << "needs root to mount a small file system";
+   ASSERT_TRUE(init_allegro_none());
+   std::string dir = make_temp_dir();
+   if (run_process({ "mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", dir }, {}, 30000) != 0)
+      GTEST_SKIP() << "cannot mount a tmpfs here";
+   snprintf(data_dir, DATA_DIR_SIZE, "%s", dir.c_str());
+   BITMAP *bmp = make_filled(400, 400, 1);   /* 160 KB: does not fit */
+   screenshot(bmp);
+   EXPECT_FALSE(path_exists(dir + "/lumidaisy00.bmp")) << "a partial screenshot stayed";
+   destroy_bitmap(bmp);
+   data_dir[0] = '\0';
+   run_process({ "umount", dir }, {}, 30000);
    remove_tree(dir);
 }
 

@@ -165,6 +165,20 @@ int file_create_new(const char *path)
    return (errno == EEXIST) ? FILE_TAKEN : FILE_FAILED;
 }
 
+int file_entry_exists(const char *path)
+{
+   struct stat st;
+
+   if (lstat(path, &st) == 0)
+      return 1;
+   return (errno == ENOENT) ? 0 : -1;
+}
+
+void file_close(int fd)
+{
+   close(fd);
+}
+
 int file_remove(const char *path)
 {
    return unlink(path);
