@@ -11,6 +11,9 @@ struct parse_case {
    HWND parent;
 };
 
+/* What a handle that cannot name a window becomes. */
+const HWND BAD_HANDLE = (HWND)(intptr_t)-1;
+
 const parse_case cases[] = {
    { "",          0,   0 },
    { "s",         's', 0 },
@@ -30,6 +33,11 @@ const parse_case cases[] = {
    { "/p   77",   'p', 77 },     /* atoi skips blanks */
    { "/p 12abc",  'p', 12 },
    { "p 5",       'p', 5 },
+   { "/p 4294967295", 'p', 4294967295UL },   /* the largest id that fits */
+   { "/p 4294967296", 'p', BAD_HANDLE },     /* does not fit: no wrap to 0 */
+   { "/p 4294967298", 'p', BAD_HANDLE },
+   { "/c 123456789012345678901234567890", 'c', BAD_HANDLE },
+   { "/p -5",     'p', BAD_HANDLE },
    { "-",         0,   0 },
    { "/\xe9",     (signed char)0xe9, 0 },  /* bytes above 127 stay negative */
 };

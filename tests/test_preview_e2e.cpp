@@ -342,6 +342,21 @@ TEST_F(PreviewEndToEnd, NoWindowOrNoDisplayShowsNothingAndGivesOne)
          environment[0] = "DISPLAY";
       EXPECT_EQ(finished(start_preview(c.args, environment)), 1);
    }
+
+   /* Ids that do not fit an X window id name no window either: they must
+    * not wrap round to no id at all (an own window) or to the root. */
+   Display *d = XOpenDisplay(server.display.c_str());
+   ASSERT_NE(d, nullptr);
+   unsigned long root = DefaultRootWindow(d);
+   XCloseDisplay(d);
+   const std::string too_big[] = {
+      "/p 4294967296", "/p " + std::to_string(root + 4294967296UL),
+      "/p:" + std::to_string(root + 4294967296UL * 16), "/p 99999999999999999999999",
+   };
+   for (const std::string &args : too_big) {
+      SCOPED_TRACE(args);
+      EXPECT_EQ(finished(start_preview(args, env())), 1);
+   }
    EXPECT_EQ(children_of(server.display, 0), top_before);
    EXPECT_TRUE(x_find_windows(server.display, OWN_TITLE).empty());
 }

@@ -18,6 +18,7 @@
 #define MAX_WINDOWS  16
 #define MAX_TIMERS   16
 #define MAX_POSTED   64
+#define X_ID_MAX     0xFFFFFFFFUL   /* an X id is 32 bits on the wire */
 #define CLASS_NAME_SIZE 64
 
 struct class_entry {
@@ -150,7 +151,7 @@ BOOL GetClientRect(HWND window, RECT *rect)
    int ok = 0;
 
    memset(rect, 0, sizeof(*rect));
-   if (!d || !window)
+   if (!d || !window || window > X_ID_MAX)
       return FALSE;
    x_trap_errors();
    ok = XGetWindowAttributes(d, (Window)window, &attr);
@@ -194,6 +195,8 @@ HWND CreateWindowExA(DWORD, LPCSTR class_name, LPCSTR title, DWORD style,
    if (!d || !class_name || w <= 0 || h <= 0)
       return 0;
    if ((style & WS_CHILD) && !parent)
+      return 0;
+   if (parent > X_ID_MAX)      /* would name another window once cut */
       return 0;
    for (int i = 0; i < MAX_CLASSES; i++)
       if (classes[i].used && strcmp(classes[i].name, class_name) == 0)
