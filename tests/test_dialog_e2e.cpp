@@ -446,6 +446,15 @@ TEST_F(DialogEndToEnd, WindowIsTitledOwnedByTheParentAndCarriesTheIcon)
    XCloseDisplay(d);
 }
 
+TEST_F(DialogEndToEnd, WindowDestroyedByAnotherClientIsACancel)
+{
+   start();
+   xdo({ "windowclose", std::to_string(win) });
+   EXPECT_EQ(finish(), 2);
+   EXPECT_FALSE(path_exists(ini_path));
+   EXPECT_EQ(read_file(dir + "/out.txt"), "") << "no X error report";
+}
+
 /* What stands where the settings file goes, for the save tests. */
 enum settings_entry { FIFO, FOLDER, READ_ONLY, WRITE_ONLY, FULL_DISK, LINK_ELSEWHERE };
 

@@ -21,6 +21,10 @@ struct shown_state {
    int item_count;
 };
 
+/* Passes of the dialog loop (5 ms each) between checks that the window
+ * still exists. */
+#define WINDOW_CHECK_PASSES 40
+
 static DIALOG objects[DL_MAX_CONTROLS + 2];
 static shown_state shown[DL_MAX_CONTROLS];
 
@@ -154,7 +158,16 @@ INT_PTR DialogBoxParamA(HINSTANCE, LPCSTR name, HWND parent, DLGPROC proc, LPARA
    dc_set_dialog(objects);
 
    DIALOG_PLAYER *player = init_dialog(objects, -1);
-   while (!dm_ended(&result)) {
+   int window_gone = 0;
+   for (int pass = 0; !dm_ended(&result); pass++) {
+      /* another client may destroy the window: that is a cancel */
+      if (pass % WINDOW_CHECK_PASSES == 0 && x_library_window_gone()) {
+         window_gone = -1;
+         dm_escape();
+         if (!dm_ended(NULL))
+            EndDialog((HWND)x_library_window(), IDCANCEL);
+         continue;
+      }
       if (dc_close_requested) {
          dc_close_requested = 0;
          dm_escape();
@@ -178,6 +191,8 @@ INT_PTR DialogBoxParamA(HINSTANCE, LPCSTR name, HWND parent, DLGPROC proc, LPARA
    set_close_button_callback(NULL);
    mouse_callback = NULL;
    show_mouse(NULL);
+   if (window_gone)
+      x_ignore_errors();
    set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
    return result;
 }

@@ -22,3 +22,40 @@ void x_set_transient(unsigned long owner)
    XFlush(_xwin.display);
    XUNLOCK();
 }
+
+static int window_error;
+
+static int note_window_error(Display *, XErrorEvent *)
+{
+   window_error = 1;
+   return 0;
+}
+
+int x_library_window_gone(void)
+{
+   XWindowAttributes attr;
+   int ok;
+
+   if (!_xwin.display || !_xwin.window)
+      return -1;
+   XLOCK();
+   XSync(_xwin.display, False);
+   window_error = 0;
+   XErrorHandler old = XSetErrorHandler(note_window_error);
+   ok = XGetWindowAttributes(_xwin.display, _xwin.window, &attr);
+   if (ok && _xwin.wm_window)
+      ok = XGetWindowAttributes(_xwin.display, _xwin.wm_window, &attr);
+   XSync(_xwin.display, False);
+   XSetErrorHandler(old);
+   XUNLOCK();
+   return (!ok || window_error) ? -1 : 0;
+}
+
+void x_ignore_errors(void)
+{
+   if (!_xwin.display)
+      return;
+   XLOCK();
+   XSetErrorHandler(note_window_error);
+   XUNLOCK();
+}

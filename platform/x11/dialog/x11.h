@@ -15,4 +15,16 @@ unsigned long x_library_window(void);
  */
 void x_set_transient(unsigned long owner);
 
+/* x_library_window_gone:
+ *  -1 when the library's window no longer exists (another client destroyed
+ *  it), else 0.
+ */
+int x_library_window_gone(void);
+
+/* x_ignore_errors:
+ *  From now on X errors are ignored: for shutting the library down after
+ *  its window was destroyed by someone else.
+ */
+void x_ignore_errors(void);
+
 #endif
