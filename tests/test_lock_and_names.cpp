@@ -11,6 +11,7 @@
 #include <dlfcn.h>
 #include <stdarg.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <signal.h>
 #include <stdio.h>
@@ -355,6 +356,40 @@ TEST_F(LockFolders, OnlyAFolderNobodyElseCanWriteHoldsTheLockFile)
       if (geteuid() == 0)
          chown(runtime.c_str(), 0, (gid_t)-1);
    }
+
+   /* Without a private runtime folder, the data folder holds it when no
+    * other user can write there; a group of its own (named as the user,
+    * no other members) may. */
+   struct passwd *pw = getpwuid(geteuid());
+   struct group *own = pw ? getgrgid(pw->pw_gid) : nullptr;
+   bool private_group = own && strcmp(own->gr_name, pw->pw_name) == 0 &&
+                        (!own->gr_mem || !own->gr_mem[0]);
+   struct data_case {
+      const char *what;
+      mode_t mode;
+      gid_t group;
+      bool holds;
+   } data_cases[] = {
+      { "group-writable, the user's own group", 0775, pw ? pw->pw_gid : 0, private_group },
+      { "group-writable, another group", 0775, (gid_t)(pw ? pw->pw_gid + 4242 : 4242), false },
+      { "writable by others", 0757, pw ? pw->pw_gid : 0, false },
+   };
+   chmod(runtime.c_str(), 01777);
+   for (const data_case &c : data_cases) {
+      SCOPED_TRACE(c.what);
+      if (chown(appdata.c_str(), (uid_t)-1, c.group) != 0)
+         continue;
+      chmod(appdata.c_str(), c.mode);
+      HANDLE h = CreateMutexA(NULL, TRUE, name.c_str());
+      EXPECT_EQ(h != nullptr, c.holds);
+      EXPECT_EQ(entries(runtime), 0);
+      EXPECT_EQ(path_exists(appdata + "/." + name + ".lock"), c.holds);
+      if (h) {
+         EXPECT_TRUE(ReleaseMutex(h));
+      }
+   }
+   if (pw)
+      chown(appdata.c_str(), (uid_t)-1, pw->pw_gid);
 
    /* Neither folder private: no lock at all rather than one in a folder
     * anybody may write. */

@@ -15,6 +15,8 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -34,9 +36,25 @@ struct mutex_handle {
 static mutex_handle handles[HANDLE_SLOTS];
 static DWORD last_error;
 
+/* own_private_group:
+ *  Non-zero when gid is the user's own private group: the user's primary
+ *  group, named as the user, with no other members.
+ */
+static int own_private_group(gid_t gid)
+{
+   struct passwd *pw = getpwuid(geteuid());
+   if (!pw || pw->pw_gid != gid)
+      return 0;
+   char name[256];
+   snprintf(name, sizeof(name), "%s", pw->pw_name);
+   struct group *gr = getgrgid(gid);
+   return gr && strcmp(gr->gr_name, name) == 0 && (!gr->gr_mem || !gr->gr_mem[0]);
+}
+
 /* private_folder:
- *  Non-zero when dir is a folder of ours that no other user can write;
- *  with strict, one that nobody else can even enter (0700).
+ *  Non-zero when dir is a folder of ours that no other user can write (its
+ *  group may write when that is the user's own private group); with
+ *  strict, one that nobody else can even enter (0700).
  */
 static int private_folder(const char *dir, int strict)
 {
@@ -46,7 +64,11 @@ static int private_folder(const char *dir, int strict)
       return 0;
    if (st.st_uid != geteuid())
       return 0;
-   return (st.st_mode & (strict ? 077 : 022)) == 0;
+   if (strict)
+      return (st.st_mode & 077) == 0;
+   if (st.st_mode & S_IWOTH)
+      return 0;
+   return !(st.st_mode & S_IWGRP) || own_private_group(st.st_gid);
 }
 
 /* lock_path:
