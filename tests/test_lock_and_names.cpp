@@ -358,12 +358,15 @@ TEST_F(LockFolders, OnlyAFolderNobodyElseCanWriteHoldsTheLockFile)
    }
 
    /* Without a private runtime folder, the data folder holds it when no
-    * other user can write there; a group of its own (named as the user,
-    * no other members) may. */
+    * other user can write there (a group of the user's own, named as the
+    * user with no other members, may); else the home folder does. */
    struct passwd *pw = getpwuid(geteuid());
    struct group *own = pw ? getgrgid(pw->pw_gid) : nullptr;
    bool private_group = own && strcmp(own->gr_name, pw->pw_name) == 0 &&
                         (!own->gr_mem || !own->gr_mem[0]);
+   struct stat home;
+   bool home_private = pw && stat(pw->pw_dir, &home) == 0 && home.st_uid == geteuid() &&
+                       (home.st_mode & 002) == 0 && ((home.st_mode & 020) == 0 || private_group);
    struct data_case {
       const char *what;
       mode_t mode;
@@ -381,7 +384,7 @@ TEST_F(LockFolders, OnlyAFolderNobodyElseCanWriteHoldsTheLockFile)
          continue;
       chmod(appdata.c_str(), c.mode);
       HANDLE h = CreateMutexA(NULL, TRUE, name.c_str());
-      EXPECT_EQ(h != nullptr, c.holds);
+      EXPECT_EQ(h != nullptr, c.holds || home_private);
       EXPECT_EQ(entries(runtime), 0);
       EXPECT_EQ(path_exists(appdata + "/." + name + ".lock"), c.holds);
       if (h) {
@@ -391,12 +394,19 @@ TEST_F(LockFolders, OnlyAFolderNobodyElseCanWriteHoldsTheLockFile)
    if (pw)
       chown(appdata.c_str(), (uid_t)-1, pw->pw_gid);
 
-   /* Neither folder private: no lock at all rather than one in a folder
-    * anybody may write. */
+   /* Neither folder private: the home folder the password database names
+    * holds it when it is private, else there is no lock at all rather than
+    * one in a folder anybody may write. */
    chmod(runtime.c_str(), 01777);
    chmod(appdata.c_str(), 01777);
-   EXPECT_EQ(CreateMutexA(NULL, TRUE, name.c_str()), nullptr);
+   HANDLE h = CreateMutexA(NULL, TRUE, name.c_str());
+   EXPECT_EQ(h != nullptr, home_private);
    EXPECT_EQ(entries(runtime) + entries(appdata), 0);
+   if (h) {
+      EXPECT_TRUE(path_exists(std::string(pw->pw_dir) + "/." + name + ".lock"));
+      EXPECT_TRUE(ReleaseMutex(h));
+      EXPECT_FALSE(path_exists(std::string(pw->pw_dir) + "/." + name + ".lock"));
+   }
 }
 
 /* What lies in the folder before the search, and the name it must pick. */

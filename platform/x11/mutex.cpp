@@ -2,8 +2,8 @@
  *
  * The lock file lives in a folder only the user can write: the session's
  * runtime folder ($XDG_RUNTIME_DIR) when it is ours and private (0700),
- * otherwise the user's application-data folder when it is ours and
- * writable by nobody else. No other user can create, replace, open or lock
+ * otherwise the user's application-data folder, otherwise the user's home
+ * folder, when it is ours and writable by nobody else. No other user can create, replace, open or lock
  * the file there, so nobody else can hold or block our lock. The file is
  * opened without following links and closed on exec; the kernel drops the
  * flock when the holder ends in any way. The holder removes the file when
@@ -72,19 +72,29 @@ static int private_folder(const char *dir, int strict)
 }
 
 /* lock_path:
- *  The lock file for name, in the runtime folder or the data folder (see
- *  the top of this file). 0 when there is no such folder or it does not fit.
+ *  The lock file for name, in the first private folder of: the runtime
+ *  folder, the application-data folder, the home folder the password
+ *  database names (see the top of this file). 0 when there is none or the
+ *  name does not fit.
  */
 static int lock_path(const char *name, char *path, size_t size)
 {
    const char *dir = getenv("XDG_RUNTIME_DIR");
+   char home[LOCK_PATH_SIZE];
    char safe[256];
    size_t i;
 
    if (!private_folder(dir, 1)) {
       dir = app_data_folder();
-      if (!private_folder(dir, 0))
-         return 0;
+      if (!private_folder(dir, 0)) {
+         struct passwd *pw = getpwuid(geteuid());
+         if (!pw || !pw->pw_dir)
+            return 0;
+         snprintf(home, sizeof(home), "%s", pw->pw_dir);
+         dir = home;
+         if (!private_folder(dir, 0))
+            return 0;
+      }
    }
    for (i = 0; name[i] && i < sizeof(safe) - 1; i++)
       safe[i] = (name[i] == '/') ? '_' : name[i];
