@@ -4,11 +4,8 @@
 
 #include "platform/winapi.h"
 
-/* WinMain:
- *  Chooses the mode from the command line (the arguments after the program's
- *  name, joined by single blanks), runs it and returns its result.
- */
-int WinMain(HINSTANCE instance, HINSTANCE previous, char *cmdline, int show);
+/* -1 in the preview mode, 0 otherwise; set by WinMain before a mode starts. */
+extern int previewMode;
 
 /* parse_command_line:
  *  Splits a command line into its mode letter, lowered (bytes above 127 stay

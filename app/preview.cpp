@@ -5,6 +5,7 @@
 #include "app/preview.h"
 #include "platform/winapi.h"
 #include "scene/scene.h"
+#include "settings/config.h"
 
 #include <errno.h>
 #include <stdlib.h>
@@ -15,6 +16,16 @@
 #define PREVIEW_TIMER   1
 #define PREVIEW_PERIOD  15
 #define PREVIEW_DEFAULT_SIZE 256
+
+/* preview_step:
+ *  One cycling step of the preview: rotates and uploads p, then rests 16 ms
+ *  (no retrace wait: the pane has none).
+ */
+static void preview_step(void)
+{
+   ss_update(TRUE);
+   rest(16);
+}
 
 LRESULT preview_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
@@ -27,7 +38,7 @@ LRESULT preview_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam
          return 0;
 
       case WM_TIMER:
-         ss_update();
+         preview_step();
          InvalidateRect(window, NULL, FALSE);
          return 0;
 
@@ -109,8 +120,9 @@ int do_preview(HINSTANCE instance, HINSTANCE previous, HWND parent)
       return 1;
 
    srand((unsigned)time(NULL));
+   read_config();
    ss_init();
-   ss_update();
+   preview_step();
 
    if (parent)
       window = CreateWindowExA(0, PREVIEW_CLASS, NULL, WS_CHILD, 0, 0, width, height,

@@ -78,11 +78,9 @@ void ss_draw(void)
    upload_palette(p);
 }
 
-void ss_update(void)
+void ss_update(int upload)
 {
    ss_rotate();
-   if (previewMode == 0)
-      vsync();
-   upload_palette(p);
-   rest(16);
+   if (upload)
+      upload_palette(p);
 }

@@ -13,4 +13,3 @@ char data_dir[DATA_DIR_SIZE];
 
 PALETTE p;
 BITMAP *buffer = NULL;
-int previewMode = 0;
