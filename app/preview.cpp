@@ -80,13 +80,6 @@ static void register_preview_class(HINSTANCE instance)
    RegisterClassA(&wc);
 }
 
-/* do_preview:
- *  Builds the scene at the pane's client size and runs the window until it
- *  is destroyed; returns the quit code, 0. Without a pane (parent 0) the
- *  window is a 256 x 256 top-level one that the user closes. Returns 1 at
- *  once when the pane names no window or there is no display, and 1 when
- *  the picture or the window cannot be made.
- */
 int do_preview(HINSTANCE instance, HINSTANCE previous, HWND parent)
 {
    int width = PREVIEW_DEFAULT_SIZE, height = PREVIEW_DEFAULT_SIZE;

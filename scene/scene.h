@@ -35,7 +35,8 @@ int ss_init(void);
 
 /* build_palette:
  *  Fills all 256 entries of p with the closed gradient over the first
- *  total_colors slots of color. Does not upload.
+ *  total_colors slots of color, segment i running from slot i towards the
+ *  next (the last back to slot 0) over 256/n entries. Does not upload.
  */
 void build_palette(void);
 

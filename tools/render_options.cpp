@@ -82,7 +82,7 @@ static int parse_color(const char *text, render_options *opt)
 {
    long i, c[3];
 
-   if (!scan_long(&text, 0, 7, &i) || *text++ != ':')
+   if (!scan_long(&text, 0, DEFAULT_COLORS - 1, &i) || *text++ != ':')
       return 0;
    for (int k = 0; k < 3; k++) {
       if (!scan_long(&text, INT_MIN, INT_MAX, &c[k]))
