@@ -3,7 +3,6 @@
 #include "platform/winapi.h"
 #include "scene/scene.h"
 
-#include <allegro/internal/aintern.h>
 #include <stdio.h>
 
 /* Races for a name (another process making it between the search and the
@@ -18,42 +17,38 @@ int screenshot_path(char *path, size_t size)
       int len = snprintf(path, size, "%s/lumidaisy%02d.bmp", dir, n);
       if (len < 0 || (size_t)len >= size)
          return -1;
-      int taken = file_entry_exists(path);
-      if (taken <= 0)
-         return (taken == 0) ? 0 : 1;
+      int state = path_entry_state(path);
+      if (state <= 0)
+         return (state == 0) ? 0 : 1;
    }
 }
 
 /* create_screenshot_file:
  *  Creates the first free numbered file exclusively, never through a link:
  *  a name made by someone else after the search sends the search on.
- *  Returns its descriptor with its name in path, or FILE_FAILED.
+ *  Returns it open, with its name in path, or NULL.
  */
-static int create_screenshot_file(char *path, size_t size)
+static PACKFILE *create_screenshot_file(char *path, size_t size)
 {
    for (int tries = 0; tries < SCREENSHOT_TRIES; tries++) {
+      int status;
       if (screenshot_path(path, size) != 0)
-         return FILE_FAILED;
-      int fd = file_create_new(path);
-      if (fd != FILE_TAKEN)
-         return fd;
+         return NULL;
+      PACKFILE *f = file_create_new_pf(path, &status);
+      if (f || status != FILE_TAKEN)
+         return f;
    }
-   return FILE_FAILED;
+   return NULL;
 }
 
 /* write_screenshot:
- *  bmp with pal as a BMP into the open file fd, which it closes. 0 when
- *  the whole file was written.
+ *  bmp with pal as a BMP into f, which it closes. 0 when the whole file
+ *  was written.
  */
-static int write_screenshot(int fd, BITMAP *bmp, const RGB *pal)
+static int write_screenshot(PACKFILE *f, BITMAP *bmp, const RGB *pal)
 {
-   PACKFILE *f = _pack_fdopen(fd, F_WRITE);
    int failed;
 
-   if (!f) {
-      file_close(fd);
-      return -1;
-   }
    *allegro_errno = 0;
    failed = save_bmp_pf(f, bmp, (RGB *)pal) != 0 || pack_ferror(f) || *allegro_errno;
    failed = (pack_fclose(f) != 0) || failed;
@@ -75,14 +70,14 @@ void screenshot(BITMAP *bmp)
    char path[1024];
    PALETTE pal;
 
-   int fd = create_screenshot_file(path, sizeof(path));
-   if (fd < 0) {
+   PACKFILE *f = create_screenshot_file(path, sizeof(path));
+   if (!f) {
       tell_user("Screen shot could not be saved to %s\n", path);
       return;
    }
 
    clamp_palette(p, pal);
-   if (write_screenshot(fd, bmp, pal) != 0) {
+   if (write_screenshot(f, bmp, pal) != 0) {
       file_remove(path);   /* ours: made above, so no partial file stays */
       tell_user("Screen shot could not be saved to %s\n", path);
       return;

@@ -103,15 +103,6 @@ static void compose_peace_symbol(BITMAP *img, BITMAP *target, int x0,
    }
 }
 
-/* draw_image_peace:
- *  Embosses the peace symbol into target in palette space, by the rule
- *  image_direction selects, with offset emboss_distance (acting mod 256).
- *  From a height of PEACE_WINDOW_MIN_H up only the symbol's columns that
- *  fall inside target are drawn, so a tall narrow picture needs no square
- *  as wide as it is high (below it the shapes are too small to be cut
- *  apart, and the square is at most a few KB). When the symbol
- *  image cannot be made, target is left untouched.
- */
 void draw_image_peace(BITMAP *target)
 {
    int H = target->h;

@@ -36,7 +36,10 @@ int half_diagonal(const BITMAP *target);
 
 /* draw_image_peace:
  *  Embosses the peace symbol into target in palette space, by the rule
- *  image_direction selects, with offset emboss_distance.
+ *  image_direction selects, with offset emboss_distance (acting mod 256).
+ *  A tall narrow target gets only the symbol's columns it shows drawn, not
+ *  a square as wide as it is high. When the symbol image cannot be made,
+ *  target is left untouched.
  */
 void draw_image_peace(BITMAP *target);
 

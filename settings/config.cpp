@@ -5,6 +5,7 @@
  */
 #include "settings/config.h"
 #include "scene/scene.h"
+#include "scene/styles.h"
 #include "platform/winapi.h"
 
 #include <stdio.h>
@@ -15,12 +16,40 @@
  */
 static char config_path[1024];
 
-static const char *const written_keys[5] = {
-   "style", "image", "image_direction", "style_direction",
-   "image_emboss_distance",
+/* repair_style, repair_image, repair_total_colors:
+ *  A loaded value made valid: style 0..STYLE_COUNT-1 and image 0..1, any
+ *  other value 0; total_colors clamped to 3..32.
+ */
+static int repair_style(int v)
+{
+   return ((unsigned int)v < STYLE_COUNT) ? v : 0;
+}
+
+static int repair_image(int v)
+{
+   return ((unsigned int)v > 1) ? 0 : v;
+}
+
+static int repair_total_colors(int v)
+{
+   if (v <= 2)
+      return 3;
+   if (v > COLOR_SLOTS)
+      return COLOR_SLOTS;
+   return v;
+}
+
+const setting_row setting_rows[SETTING_ROWS] = {
+   { "settings", "style",                 &style,           6,    repair_style,        TRUE },
+   { "settings", "image",                 &image,           0,    repair_image,        TRUE },
+   { "settings", "image_direction",       &image_direction, 1,    NULL,                TRUE },
+   { "settings", "style_direction",       &direction,       1,    NULL,                TRUE },
+   { "settings", "image_emboss_distance", &emboss_distance, 128,  NULL,                TRUE },
+   { "settings", "style5_steps",          &moire_steps,     2000, NULL,                FALSE },
+   { "settings", "total_colors",          &total_colors,    8,    repair_total_colors, FALSE },
 };
 
-const RGB default_colors[8] = {
+const RGB default_colors[DEFAULT_COLORS] = {
    { 31,  0, 63, 0 },   /* violet */
    {  0,  0, 63, 0 },   /* blue */
    {  0, 63, 63, 0 },   /* cyan */
@@ -31,16 +60,27 @@ const RGB default_colors[8] = {
    { 63,  0, 63, 0 },   /* magenta */
 };
 
-/* read_config:
- *  When there is an application-data folder, sets data_dir to its
- *  "Quillomar Software" subfolder, creates that (last level only, failure
- *  ignored) and selects "Lumidaisy.ini" in it. Otherwise data_dir is left
- *  alone and the library's default configuration answers. Then reads the
- *  seven "settings" keys and colour sections "color0".."color7", repairing
- *  style (0..7, else 0), image (0..1, else 0) and total_colors (3..32).
- *  Colour components keep the low byte of the integer read; slots 8..31
- *  of color are black.
- */
+void set_setting(const setting_row *row, int value)
+{
+   *row->value = row->repair ? row->repair(value) : value;
+}
+
+const setting_row *find_setting(const int *field)
+{
+   for (int i = 0; i < SETTING_ROWS; i++)
+      if (setting_rows[i].value == field)
+         return &setting_rows[i];
+   return NULL;
+}
+
+void load_default_settings(void)
+{
+   for (int i = 0; i < SETTING_ROWS; i++)
+      set_setting(&setting_rows[i], setting_rows[i].default_value);
+   memset(color, 0, sizeof(color));
+   memcpy(color, default_colors, sizeof(default_colors));
+}
+
 void read_config(void)
 {
    char buf[1024];
@@ -60,25 +100,13 @@ void read_config(void)
       memcpy(config_path, buf, sizeof(config_path));
    }
 
-   style = get_config_int("settings", "style", 6);
-   image = get_config_int("settings", "image", 0);
-   direction = get_config_int("settings", "style_direction", 1);
-   image_direction = get_config_int("settings", "image_direction", 1);
-   moire_steps = get_config_int("settings", "style5_steps", 2000);
-   emboss_distance = get_config_int("settings", "image_emboss_distance", 128);
-   total_colors = get_config_int("settings", "total_colors", 8);
-
-   if ((unsigned int)style > 7)
-      style = 0;
-   if ((unsigned int)image > 1)
-      image = 0;
-   if (total_colors <= 2)
-      total_colors = 3;
-   else if (total_colors > 32)
-      total_colors = 32;
+   for (i = 0; i < SETTING_ROWS; i++) {
+      const setting_row *row = &setting_rows[i];
+      set_setting(row, get_config_int(row->section, row->key, row->default_value));
+   }
 
    memset(color, 0, sizeof(color));
-   for (i = 0; i < 8; i++) {
+   for (i = 0; i < DEFAULT_COLORS; i++) {
       snprintf(buf, sizeof(buf), "color%d", i);
       color[i].r = (unsigned char)get_config_int(buf, "r", default_colors[i].r);
       color[i].g = (unsigned char)get_config_int(buf, "g", default_colors[i].g);
@@ -118,8 +146,7 @@ static int new_keys_stray(void)
 }
 
 /* store_written_keys:
- *  Sets style, image, image_direction, style_direction and
- *  image_emboss_distance, in that order, in section "settings" of the
+ *  Sets the written rows, in table order, in section "settings" of the
  *  selected configuration. When "settings" exists, lacks some of these
  *  keys and the library would put new keys into a later section (see
  *  new_keys_stray), a second "[settings]" header line is added first, so
@@ -133,8 +160,9 @@ static void store_written_keys(const char *file)
    int repaired = FALSE;
    int i;
 
-   for (i = 0; i < 5; i++) {
-      if (!get_config_string("settings", written_keys[i], NULL))
+   for (i = 0; i < SETTING_ROWS; i++) {
+      const setting_row *row = &setting_rows[i];
+      if (row->written && !get_config_string(row->section, row->key, NULL))
          missing = TRUE;
    }
 
@@ -144,11 +172,11 @@ static void store_written_keys(const char *file)
       repaired = TRUE;
    }
 
-   set_config_int("settings", "style", style);
-   set_config_int("settings", "image", image);
-   set_config_int("settings", "image_direction", image_direction);
-   set_config_int("settings", "style_direction", direction);
-   set_config_int("settings", "image_emboss_distance", emboss_distance);
+   for (i = 0; i < SETTING_ROWS; i++) {
+      const setting_row *row = &setting_rows[i];
+      if (row->written)
+         set_config_int(row->section, row->key, *row->value);
+   }
 
    if (repaired && file) {
       flush_config_file();
@@ -156,12 +184,6 @@ static void store_written_keys(const char *file)
    }
 }
 
-/* write_config:
- *  See config.h. The library formats the file as always, but writes it
- *  to a temporary copy of the file beside it, which replaces the file only
- *  once it is complete and on the disk; the real file is selected again
- *  afterwards, whatever happened.
- */
 int write_config(void)
 {
    char tmp[1024], target[1024];
@@ -174,6 +196,7 @@ int write_config(void)
    if (file_replace_begin(config_path, tmp, sizeof(tmp), target, sizeof(target)) != 0)
       return -1;
 
+   /* the library formats as always; only the file it writes differs */
    set_config_file(tmp);
    store_written_keys(tmp);
    *allegro_errno = 0;
@@ -182,7 +205,7 @@ int write_config(void)
    if (!failed)
       failed = (file_replace_commit(tmp, target) != 0);
 
-   set_config_file(config_path);
+   set_config_file(config_path);   /* the real file again, whatever happened */
    if (failed)
       file_replace_abandon(tmp);
    return failed ? -1 : 0;

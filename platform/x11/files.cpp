@@ -1,6 +1,7 @@
 /* Replacing a file whole and making new files, over POSIX calls. */
-#include "platform/files.h"
+#include "platform/winapi.h"
 
+#include <allegro/internal/aintern.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -156,7 +157,10 @@ void file_replace_abandon(const char *tmp)
    unlink(tmp);
 }
 
-int file_create_new(const char *path)
+/* create_new:
+ *  open for file_create_new_pf: a descriptor, FILE_TAKEN or FILE_FAILED.
+ */
+static int create_new(const char *path)
 {
    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
 
@@ -165,18 +169,22 @@ int file_create_new(const char *path)
    return (errno == EEXIST) ? FILE_TAKEN : FILE_FAILED;
 }
 
-int file_entry_exists(const char *path)
+PACKFILE *file_create_new_pf(const char *path, int *status)
 {
-   struct stat st;
+   int fd = create_new(path);
+   PACKFILE *f;
 
-   if (lstat(path, &st) == 0)
-      return 1;
-   return (errno == ENOENT) ? 0 : -1;
-}
-
-void file_close(int fd)
-{
-   close(fd);
+   if (fd < 0) {
+      *status = fd;
+      return NULL;
+   }
+   f = _pack_fdopen(fd, F_WRITE);
+   if (!f) {
+      close(fd);
+      unlink(path);
+      *status = FILE_FAILED;
+   }
+   return f;
 }
 
 int file_remove(const char *path)

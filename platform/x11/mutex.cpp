@@ -3,15 +3,15 @@
  * The lock file lives in a folder only the user can write: the session's
  * runtime folder ($XDG_RUNTIME_DIR) when it is ours and private (0700),
  * otherwise the user's application-data folder, otherwise the user's home
- * folder, when it is ours and writable by nobody else. No other user can create, replace, open or lock
- * the file there, so nobody else can hold or block our lock. The file is
+ * folder, when it is ours and writable by nobody else. No other user can
+ * create, replace, open or lock the file there, so nobody else can hold or
+ * block our lock. The file is
  * opened without following links and closed on exec; the kernel drops the
  * flock when the holder ends in any way. The holder removes the file when
  * it lets go; a taker checks after locking that the file it locked is still
  * the one under the name, so removal never lets two holders in.
  */
-#include "platform/x11/mutex.h"
-#include "platform/x11/appdata.h"
+#include "platform/winapi.h"
 
 #include <errno.h>
 #include <fcntl.h>

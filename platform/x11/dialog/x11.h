@@ -4,27 +4,27 @@
 #ifndef LUMIDAISY_DIALOG_X11_H
 #define LUMIDAISY_DIALOG_X11_H
 
-/* x_library_window:
+/* _ld_x11_library_window:
  *  The X window the library shows its graphics mode in; 0 when none.
  */
-unsigned long x_library_window(void);
+unsigned long _ld_x11_library_window(void);
 
-/* x_set_transient:
+/* _ld_x11_set_transient:
  *  Marks the library's window as a transient of owner (an X window id), so
  *  window managers keep it above its owner. Nothing when owner is 0.
  */
-void x_set_transient(unsigned long owner);
+void _ld_x11_set_transient(unsigned long owner);
 
-/* x_library_window_gone:
+/* _ld_x11_library_window_gone:
  *  -1 when the library's window no longer exists (another client destroyed
  *  it), else 0.
  */
-int x_library_window_gone(void);
+int _ld_x11_library_window_gone(void);
 
-/* x_ignore_errors:
+/* _ld_x11_ignore_errors:
  *  From now on X errors are ignored: for shutting the library down after
  *  its window was destroyed by someone else.
  */
-void x_ignore_errors(void);
+void _ld_x11_ignore_errors(void);
 
 #endif
