@@ -6,8 +6,11 @@
 #include <math.h>
 #include <stdlib.h>
 
+#include "scene/bands.h"
 #include "scene/cancel.h"
+#include "scene/rand_run.h"
 #include "scene/styles.h"
+#include "scene/styles_reference.h"
 
 #define STREAK_PI 3.141592653589793
 
@@ -126,7 +129,7 @@ static inline int column_sum5(const unsigned char *const r[5], int x)
    return r[0][x] + r[1][x] + r[2][x] + r[3][x] + r[4][x];
 }
 
-/* smooth_noise_pass:
+/* smooth_noise_pass_reference:
  *  One smoothing pass: every interior pixel of tmp (two pixels or more from
  *  each edge) gets the sum of the 5x5 window of target around it divided by
  *  64, remainder dropped. Then all of tmp is copied onto target, so the
@@ -138,7 +141,7 @@ static inline int column_sum5(const unsigned char *const r[5], int x)
  *  the window for the one entering it. The sum is exact, so the result is
  *  the same as adding up all 25 values at every pixel.
  */
-static void smooth_noise_pass(BITMAP *target, BITMAP *tmp)
+static void smooth_noise_pass_reference(BITMAP *target, BITMAP *tmp)
 {
    int w = target->w;
    int h = target->h;
@@ -172,10 +175,116 @@ static void smooth_noise_pass(BITMAP *target, BITMAP *tmp)
    blit(tmp, target, 0, 0, 0, 0, w, h);
 }
 
+struct smooth_job {
+   BITMAP *target, *tmp;
+   unsigned short *columns[2];   /* per band: five-row column sums */
+};
+
+/* smooth_noise_band:
+ *  The smoothing of the interior rows among y0..y1-1, as in the pass
+ *  above, with the five-row sum of every column kept for the whole row and
+ *  moved down one row at a time (the row leaving it out, the row entering
+ *  it in); the window then slides along these sums.
+ */
+static void smooth_noise_band(void *ctx, int y0, int y1, int own)
+{
+   smooth_job *job = (smooth_job *)ctx;
+   BITMAP *target = job->target;
+   unsigned short *col = job->columns[own];
+   int w = target->w;
+   int h = target->h;
+
+   if (y0 < 2)
+      y0 = 2;
+   if (y1 > h - 2)
+      y1 = h - 2;
+   if (w < 5 || y0 >= y1)
+      return;
+
+   const unsigned char *const rows[5] = {
+      target->line[y0 - 2], target->line[y0 - 1], target->line[y0],
+      target->line[y0 + 1], target->line[y0 + 2]
+   };
+   for (int x = 0; x < w; x++)
+      col[x] = (unsigned short)column_sum5(rows, x);
+
+   for (int y = y0; ; ) {
+      unsigned char *dst = job->tmp->line[y];
+      int sum = col[0] + col[1] + col[2] + col[3] + col[4];
+
+      dst[2] = (unsigned char)(sum / 64);
+      for (int x = 3; x < w - 2; x++) {
+         sum += col[x + 2] - col[x - 3];
+         dst[x] = (unsigned char)(sum / 64);
+      }
+      if (++y >= y1 || band_stopped(own))
+         break;
+
+      const unsigned char *out = target->line[y - 3];
+      const unsigned char *in = target->line[y + 2];
+      for (int x = 0; x < w; x++)
+         col[x] = (unsigned short)(col[x] + in[x] - out[x]);
+   }
+}
+
+/* smooth_noise_pass:
+ *  The same pass as smooth_noise_pass_reference, in two bands of rows at
+ *  once.
+ */
+static void smooth_noise_pass(BITMAP *target, BITMAP *tmp)
+{
+   unsigned short *space = (unsigned short *)malloc(sizeof(unsigned short) * 2 * (size_t)target->w);
+   smooth_job job;
+
+   if (!space) {
+      smooth_noise_pass_reference(target, tmp);
+      return;
+   }
+   job.target = target;
+   job.tmp = tmp;
+   job.columns[0] = space;
+   job.columns[1] = space + target->w;
+   run_in_bands(smooth_noise_band, &job, target->h, target->h / 2);
+   free(space);
+   blit(tmp, target, 0, 0, 0, 0, target->w, target->h);
+}
+
+/* fill_raw_noise_run:
+ *  The same values as fill_raw_noise, taken from rand in one run.
+ */
+static void fill_raw_noise_run(BITMAP *target)
+{
+   rand_run_begin();
+   for (int y = 0; y < target->h && !ss_cancelled(); y++)
+      rand_run_mod64(target->line[y], target->w);
+   rand_run_end();
+}
+
+void draw_style_noise_reference(int start, BITMAP *target)
+{
+   BITMAP *tmp;
+
+   (void)start;
+
+   fill_raw_noise(target);
+
+   tmp = create_bitmap(target->w, target->h);
+   if (!tmp)
+      return;
+   clear_bitmap(tmp);
+
+   smooth_noise_pass_reference(target, tmp);
+   smooth_noise_pass_reference(target, tmp);
+
+   destroy_bitmap(tmp);
+}
+
 /* draw_style_noise:
  *  Random Noise: raw values 0..63 from rand, smoothed twice, which leaves
  *  0..9 inside a two-pixel frame of 0. start is ignored. When the
  *  temporary bitmap cannot be made, the raw noise stays as the picture.
+ *  The raw values come from rand in one run, and each pass smooths two
+ *  bands of rows at once.
  */
 void draw_style_noise(int start, BITMAP *target)
 {
@@ -183,7 +292,7 @@ void draw_style_noise(int start, BITMAP *target)
 
    (void)start;
 
-   fill_raw_noise(target);
+   fill_raw_noise_run(target);
 
    tmp = create_bitmap(target->w, target->h);
    if (!tmp)

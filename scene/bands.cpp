@@ -1,0 +1,42 @@
+/* Two bands of rows, the second on its own thread. */
+#include "scene/bands.h"
+#include "scene/cancel.h"
+
+#include <atomic>
+#include <system_error>
+#include <thread>
+
+static std::atomic<int> band_stop(0);
+
+int band_stopped(int own)
+{
+   if (own == 0) {
+      if (ss_cancelled()) {
+         band_stop.store(1, std::memory_order_relaxed);
+         return -1;
+      }
+      return 0;
+   }
+   return band_stop.load(std::memory_order_relaxed) ? -1 : 0;
+}
+
+void run_in_bands(band_fn fn, void *ctx, int h, int split)
+{
+   if (h < 2 || split <= 0 || split >= h) {
+      fn(ctx, 0, h, 0);
+      return;
+   }
+   band_stop.store(0, std::memory_order_relaxed);
+   try {
+      std::thread second(fn, ctx, 0, split, 1);
+      fn(ctx, split, h, 0);
+      if (ss_cancelled())
+         band_stop.store(1, std::memory_order_relaxed);
+      second.join();
+   }
+   catch (const std::system_error &) {
+      /* no second thread: the whole picture on this one */
+      fn(ctx, split, h, 0);
+      fn(ctx, 0, split, 0);
+   }
+}
