@@ -2,6 +2,7 @@
  * graphics mode, scene generation and the watch loop.
  */
 #include "app/modes.h"
+#include "app/monitors.h"
 #include "app/saver.h"
 #include "platform/winapi.h"
 #include "scene/scene.h"
@@ -90,6 +91,11 @@ int do_saver(void)
    if (!mutex || GetLastError() == ERROR_ALREADY_EXISTS)
       return -1;
 
+   /* The monitors are asked for before the graphics mode is set: some
+    * servers move the pointer when asked, which would end the run. */
+   RECT monitors[MONITORS_ASKED];
+   int monitor_count = get_monitor_rects(monitors, MONITORS_ASKED);
+
    /* Without a display the library cannot start, and nothing of it may be
     * used then. */
    if (allegro_init() != 0) {
@@ -123,7 +129,7 @@ int do_saver(void)
                         makecol(255, 255, 255), -1, "Generating image, please wait...");
 
    seed_noise();
-   ss_init();
+   build_screen_scene(monitors, monitor_count);
 
    blit(buffer, screen, 0, 0, 0, 0, buffer->w, buffer->h);
 

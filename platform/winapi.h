@@ -15,6 +15,7 @@
 #include "platform/x11/allegro_timer.h"
 #include "platform/x11/appdata.h"
 #include "platform/x11/gdi.h"
+#include "platform/x11/monitors.h"
 #include "platform/x11/mutex.h"
 #include "platform/x11/window.h"
 #include "platform/x11/dialog/dialog.h"
