@@ -5,6 +5,7 @@
  */
 #include <math.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "scene/bands.h"
 #include "scene/cancel.h"
@@ -175,78 +176,139 @@ static void smooth_noise_pass_reference(BITMAP *target, BITMAP *tmp)
    blit(tmp, target, 0, 0, 0, 0, w, h);
 }
 
-struct smooth_job {
-   BITMAP *target, *tmp;
-   unsigned short *columns[2];   /* per band: five-row column sums */
-};
-
-/* smooth_noise_band:
- *  The smoothing of the interior rows among y0..y1-1, as in the pass
- *  above, with the five-row sum of every column kept for the whole row and
- *  moved down one row at a time (the row leaving it out, the row entering
- *  it in); the window then slides along these sums.
+/* smooth_row:
+ *  One smoothed row: out[x] = (sum of the 5x5 window of rows[0..4] around
+ *  column x) / 64 for x = 2..w-3, and 0 in columns 0, 1, w-2 and w-1. col
+ *  is scratch for w column sums. The loops are plain enough to vectorise.
  */
-static void smooth_noise_band(void *ctx, int y0, int y1, int own)
+static void smooth_row(const unsigned char *const rows[5], unsigned char *out,
+                       unsigned short *col, int w)
 {
-   smooth_job *job = (smooth_job *)ctx;
-   BITMAP *target = job->target;
-   unsigned short *col = job->columns[own];
-   int w = target->w;
-   int h = target->h;
-
-   if (y0 < 2)
-      y0 = 2;
-   if (y1 > h - 2)
-      y1 = h - 2;
-   if (w < 5 || y0 >= y1)
-      return;
-
-   const unsigned char *const rows[5] = {
-      target->line[y0 - 2], target->line[y0 - 1], target->line[y0],
-      target->line[y0 + 1], target->line[y0 + 2]
-   };
    for (int x = 0; x < w; x++)
-      col[x] = (unsigned short)column_sum5(rows, x);
-
-   for (int y = y0; ; ) {
-      unsigned char *dst = job->tmp->line[y];
-      int sum = col[0] + col[1] + col[2] + col[3] + col[4];
-
-      dst[2] = (unsigned char)(sum / 64);
-      for (int x = 3; x < w - 2; x++) {
-         sum += col[x + 2] - col[x - 3];
-         dst[x] = (unsigned char)(sum / 64);
-      }
-      if (++y >= y1 || band_stopped(own))
-         break;
-
-      const unsigned char *out = target->line[y - 3];
-      const unsigned char *in = target->line[y + 2];
-      for (int x = 0; x < w; x++)
-         col[x] = (unsigned short)(col[x] + in[x] - out[x]);
-   }
+      col[x] = (unsigned short)(rows[0][x] + rows[1][x] + rows[2][x] + rows[3][x] + rows[4][x]);
+   for (int x = 2; x < w - 2; x++)
+      out[x] = (unsigned char)((col[x - 2] + col[x - 1] + col[x] + col[x + 1] + col[x + 2]) >> 6);
+   out[0] = out[1] = out[w - 2] = out[w - 1] = 0;
 }
 
-/* smooth_noise_pass:
- *  The same pass as smooth_noise_pass_reference, in two bands of rows at
- *  once.
- */
-static void smooth_noise_pass(BITMAP *target, BITMAP *tmp)
-{
-   unsigned short *space = (unsigned short *)malloc(sizeof(unsigned short) * 2 * (size_t)target->w);
-   smooth_job job;
+#define NOISE_RING 8     /* first-pass rows kept, a power of two */
+#define NOISE_REACH 4    /* raw rows a band reads beyond its own */
 
-   if (!space) {
-      smooth_noise_pass_reference(target, tmp);
-      return;
+struct noise_band {
+   int y0, y1;
+   unsigned char *ring;     /* NOISE_RING first-pass rows */
+   unsigned char *outside;  /* raw rows y0-4..y0-1, then y1..y1+3 */
+   unsigned short *col;
+};
+
+struct noise_job {
+   BITMAP *target;
+   const unsigned char *zero;   /* a row of zeros */
+   noise_band band[2];
+};
+
+/* raw_row:
+ *  Raw noise row y as the band sees it: its own rows in the picture, the
+ *  rows beyond it from the copies taken before any band began.
+ */
+static const unsigned char *raw_row(const noise_job *job, const noise_band *b, int y)
+{
+   int w = job->target->w;
+
+   if (y >= b->y0 && y < b->y1)
+      return job->target->line[y];
+   if (y < b->y0)
+      return b->outside + (size_t)(y - (b->y0 - NOISE_REACH)) * w;
+   return b->outside + (size_t)(NOISE_REACH + y - b->y1) * w;
+}
+
+/* first_pass_row:
+ *  Row r of the first pass (0 in the frame), from the band's ring.
+ */
+static const unsigned char *first_pass_row(const noise_job *job, const noise_band *b, int r)
+{
+   if (r < 2 || r >= job->target->h - 2)
+      return job->zero;
+   return b->ring + (size_t)(r & (NOISE_RING - 1)) * job->target->w;
+}
+
+/* smooth_noise_band:
+ *  Both smoothing passes for rows y0..y1-1, written over the raw noise in
+ *  place: the first pass's rows are made just ahead of the second pass
+ *  into a small ring, so a raw row is overwritten only once no first-pass
+ *  row still needs it. The frame rows at the top are cleared last, since
+ *  the first pass reads them.
+ */
+static void smooth_noise_band(void *ctx, int, int, int own)
+{
+   noise_job *job = (noise_job *)ctx;
+   noise_band *b = &job->band[own];
+   BITMAP *target = job->target;
+   int w = target->w, h = target->h;
+   int next = b->y0 - 2 > 2 ? b->y0 - 2 : 2;   /* next first-pass row */
+
+   for (int y = b->y0; y < b->y1 && !band_stopped(own); y++) {
+      if (y < 2)
+         continue;
+      if (y >= h - 2) {
+         memset(target->line[y], 0, (size_t)w);
+         continue;
+      }
+      for (; next <= y + 2 && next < h - 2; next++) {
+         const unsigned char *const rows[5] = {
+            raw_row(job, b, next - 2), raw_row(job, b, next - 1), raw_row(job, b, next),
+            raw_row(job, b, next + 1), raw_row(job, b, next + 2)
+         };
+         smooth_row(rows, b->ring + (size_t)(next & (NOISE_RING - 1)) * w, b->col, w);
+      }
+      const unsigned char *const rows[5] = {
+         first_pass_row(job, b, y - 2), first_pass_row(job, b, y - 1), first_pass_row(job, b, y),
+         first_pass_row(job, b, y + 1), first_pass_row(job, b, y + 2)
+      };
+      smooth_row(rows, target->line[y], b->col, w);
    }
+   for (int y = b->y0; y < b->y1 && y < 2; y++)
+      memset(target->line[y], 0, (size_t)w);
+}
+
+/* smooth_noise_fast:
+ *  Both smoothing passes over target (w and h of 5 or more), in two bands
+ *  of rows at once, with no picture-sized scratch: the same picture as two
+ *  reference passes. -1 when its scratch space cannot be had, nothing
+ *  drawn then.
+ */
+static int smooth_noise_fast(BITMAP *target)
+{
+   int w = target->w, h = target->h;
+   int split = h / 2;
+   size_t band_bytes = (size_t)w * (NOISE_RING + 2 * NOISE_REACH) + sizeof(unsigned short) * w;
+   unsigned char *space = (unsigned char *)calloc(2 * band_bytes + (size_t)w, 1);
+   noise_job job;
+
+   if (!space)
+      return -1;
    job.target = target;
-   job.tmp = tmp;
-   job.columns[0] = space;
-   job.columns[1] = space + target->w;
-   run_in_bands(smooth_noise_band, &job, target->h, target->h / 2);
+   job.zero = space + 2 * band_bytes;
+   for (int i = 0; i < 2; i++) {
+      noise_band *b = &job.band[i];
+      unsigned char *at = space + i * band_bytes;
+
+      b->y0 = i ? split : 0;
+      b->y1 = i ? h : split;
+      b->ring = at;
+      b->outside = at + (size_t)w * NOISE_RING;
+      b->col = (unsigned short *)(at + (size_t)w * (NOISE_RING + 2 * NOISE_REACH));
+      for (int k = 0; k < NOISE_REACH; k++) {
+         int lo = b->y0 - NOISE_REACH + k, hi = b->y1 + k;
+         if (lo >= 0)
+            memcpy(b->outside + (size_t)k * w, target->line[lo], (size_t)w);
+         if (hi < h)
+            memcpy(b->outside + (size_t)(NOISE_REACH + k) * w, target->line[hi], (size_t)w);
+      }
+   }
+   run_in_bands(smooth_noise_band, &job, h, split);
    free(space);
-   blit(tmp, target, 0, 0, 0, 0, target->w, target->h);
+   return 0;
 }
 
 /* fill_raw_noise_run:
@@ -294,13 +356,18 @@ void draw_style_noise(int start, BITMAP *target)
 
    fill_raw_noise_run(target);
 
+   /* The smoothing below needs no temporary picture, but one is still
+    * made (and left untouched) so that a picture too large for memory
+    * keeps its raw noise, as the plain drawing does. */
    tmp = create_bitmap(target->w, target->h);
    if (!tmp)
       return;
-   clear_bitmap(tmp);
 
-   smooth_noise_pass(target, tmp);
-   smooth_noise_pass(target, tmp);
+   if (target->w < 5 || target->h < 5 || smooth_noise_fast(target) != 0) {
+      clear_bitmap(tmp);
+      smooth_noise_pass_reference(target, tmp);
+      smooth_noise_pass_reference(target, tmp);
+   }
 
    destroy_bitmap(tmp);
 }
