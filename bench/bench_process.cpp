@@ -3,6 +3,8 @@
  *    from its start until the screen shows the scene (three sampled rows
  *    across the screen each hold at least three colours: the "Generating"
  *    screen never has more than two, the text and its background);
+ *  - first_frame_two_heads: the same on two heads of that size side by
+ *    side (Xephyr with Xinerama, inside an Xvfb);
  *  - render: lumidaisy-render of the given size to a file, to its exit.
  * Each is timed next to the same measurement for Rectangles in the same run,
  * so "x_rectangles" is the ratio; the times themselves are in ms.
@@ -38,29 +40,60 @@ double wall_ms(void)
    return ts.tv_sec * 1e3 + ts.tv_nsec * 1e-6;
 }
 
-/* A private Xvfb per size, kept for the whole run. */
+/* A private X server per size and head count, kept for the whole run:
+ * Xvfb, or Xephyr with two heads inside an Xvfb (host). */
 struct screen_server {
-   int w, h;
-   xvfb_server server;
+   int w, h, heads;   /* each head w x h, side by side */
+   int screen_w;      /* the whole screen's width */
+   xvfb_server server, host;
    Display *dpy;
 };
 
 std::vector<screen_server> servers;
 std::string tmp;
 
-screen_server *server_for(int w, int h)
+/* start_two_heads:
+ *  Xephyr with heads w x h at (0, 0) and (w, 0), inside an Xvfb with room
+ *  beside them for the host's pointer, which is put there so that it sends
+ *  the nested server no motion.
+ */
+bool start_two_heads(screen_server *s)
+{
+   char host_size[64], head0[64], head1[64];
+   snprintf(host_size, sizeof(host_size), "%dx%dx24", 2 * s->w + 16, s->h + 16);
+   snprintf(head0, sizeof(head0), "%dx%d+0+0", s->w, s->h);
+   snprintf(head1, sizeof(head1), "%dx%d+%d+0", s->w, s->h, s->w);
+   if (!x_server_start(&s->host, { "Xvfb", "-screen", "0", host_size, "-nolisten", "tcp", "-noreset" }))
+      return false;
+   if (!x_server_start(&s->server, { "Xephyr", "+xinerama", "-br", "-screen", head0, "-screen", head1,
+                                     "-nolisten", "tcp", "-noreset" },
+                       s->host.display)) {
+      xvfb_stop(&s->host);
+      return false;
+   }
+   run_process({ "xdotool", "mousemove", std::to_string(2 * s->w + 8), std::to_string(s->h + 8) },
+               { "DISPLAY=" + s->host.display }, 20000);
+   return true;
+}
+
+screen_server *server_for(int w, int h, int heads)
 {
    for (screen_server &s : servers)
-      if (s.w == w && s.h == h)
+      if (s.w == w && s.h == h && s.heads == heads)
          return &s;
    char size[64];
    snprintf(size, sizeof(size), "%dx%dx24", w, h);
-   screen_server s = { w, h, {}, nullptr };
-   if (!x_server_start(&s.server, { "Xvfb", "-br", "-screen", "0", size, "-nolisten", "tcp", "-noreset" }))
+   screen_server s = { w, h, heads, w * heads, {}, {}, nullptr };
+   if (heads == 2) {
+      if (!start_two_heads(&s))
+         return nullptr;
+   }
+   else if (!x_server_start(&s.server, { "Xvfb", "-br", "-screen", "0", size, "-nolisten", "tcp", "-noreset" }))
       return nullptr;
    s.dpy = XOpenDisplay(s.server.display.c_str());
    if (!s.dpy) {
       xvfb_stop(&s.server);
+      xvfb_stop(&s.host);
       return nullptr;
    }
    servers.push_back(s);
@@ -90,12 +123,12 @@ int screen_state(const screen_server &s)
 {
    int fewest = 1 << 30;
    for (int i = 1; i <= 3; i++) {
-      XImage *img = XGetImage(s.dpy, DefaultRootWindow(s.dpy), 0, s.h * i / 4, (unsigned)s.w, 1,
+      XImage *img = XGetImage(s.dpy, DefaultRootWindow(s.dpy), 0, s.h * i / 4, (unsigned)s.screen_w, 1,
                               AllPlanes, ZPixmap);
       if (!img)
          return -1;
       std::set<unsigned long> colours;
-      for (int x = 0; x < s.w && colours.size() < 3; x++)
+      for (int x = 0; x < s.screen_w && colours.size() < 3; x++)
          colours.insert(XGetPixel(img, x, 0));
       XDestroyImage(img);
       if ((int)colours.size() < fewest)
@@ -170,9 +203,20 @@ void run_against_rectangles(benchmark::State &state, int style, F measure)
 void BM_first_frame(benchmark::State &state)
 {
    int style = (int)state.range(0), w = (int)state.range(1), h = (int)state.range(2);
-   screen_server *s = server_for(w, h);
+   screen_server *s = server_for(w, h, 1);
    if (!s) {
       state.SkipWithError("no Xvfb");
+      return;
+   }
+   run_against_rectangles(state, style, [&](int st) { return first_frame_ms(*s, st); });
+}
+
+void BM_first_frame_two_heads(benchmark::State &state)
+{
+   int style = (int)state.range(0), w = (int)state.range(1), h = (int)state.range(2);
+   screen_server *s = server_for(w, h, 2);
+   if (!s) {
+      state.SkipWithError("no Xephyr inside Xvfb");
       return;
    }
    run_against_rectangles(state, style, [&](int st) { return first_frame_ms(*s, st); });
@@ -196,6 +240,8 @@ void every_style(benchmark::internal::Benchmark *b)
 
 BENCHMARK(BM_first_frame)->Apply(every_style)->UseManualTime()->Iterations(5)
    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_first_frame_two_heads)->Args({ 6, 1920, 1080 })->Args({ 6, 3840, 2160 })->UseManualTime()
+   ->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_render)->Apply(every_style)->UseManualTime()->Iterations(5)
    ->Unit(benchmark::kMillisecond);
 
@@ -207,6 +253,7 @@ int main(int argc, char **argv)
    for (screen_server &s : servers) {
       XCloseDisplay(s.dpy);
       xvfb_stop(&s.server);
+      xvfb_stop(&s.host);
    }
    if (!tmp.empty())
       remove_tree(tmp);
