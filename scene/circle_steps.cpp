@@ -4,37 +4,16 @@
  */
 #include "scene/circle_steps.h"
 
-int circle_step_count(int r)
-{
-   int cx = 0, cy = r, df = 1 - r, d_e = 3, d_se = -2 * r + 5;
-   int n = 0;
-
-   do {
-      n++;
-      if (df < 0) {
-         df += d_e;
-         d_e += 2;
-         d_se += 2;
-      }
-      else {
-         df += d_se;
-         d_e += 2;
-         d_se += 4;
-         cy--;
-      }
-      cx++;
-   } while (cx <= cy);
-   return n;
-}
-
 int circle_steps(int r, int *sx, int *sy)
 {
    int cx = 0, cy = r, df = 1 - r, d_e = 3, d_se = -2 * r + 5;
    int n = 0;
 
    do {
-      sx[n] = cx;
-      sy[n] = cy;
+      if (sx) {
+         sx[n] = cx;
+         sy[n] = cy;
+      }
       n++;
       if (df < 0) {
          df += d_e;

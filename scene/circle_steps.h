@@ -7,23 +7,20 @@
 
 #include <allegro.h>
 
-/* circle_step_count:
- *  Number of steps the midpoint loop takes for radius r (r >= 0): at most
- *  r + 1.
- */
-int circle_step_count(int r);
-
 /* circle_steps:
- *  Fills sx[i], sy[i] with the loop's (x, y) offsets for radius r, x rising
- *  from 0, y falling from r, while x <= y; returns the count. Each step
- *  stands for the eight points (+-x, +-y) and (+-y, +-x).
+ *  Fills sx[i], sy[i] with the loop's (x, y) offsets for radius r >= 0, x
+ *  rising from 0, y falling from r, while x <= y; returns the count (at
+ *  most r + 1). With sx NULL it only counts. Each step stands for the
+ *  eight points (+-x, +-y) and (+-y, +-x).
  */
 int circle_steps(int r, int *sx, int *sy);
 
 /* disc_half_widths:
  *  hw[d] for d = 0..r: half the width of the span that circlefill of radius
  *  r fills on the rows d above and below the centre (the span runs from
- *  centre - hw to centre + hw); -1 where it fills nothing.
+ *  centre - hw to centre + hw); -1 where it fills nothing. The spans as
+ *  the library draws them, against which the reach of scene/discs.h is
+ *  checked.
  */
 void disc_half_widths(int r, int *hw);
 

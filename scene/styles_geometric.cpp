@@ -39,7 +39,8 @@ void draw_style_circles_reference(int start, BITMAP *target)
 /* draw_style_circles:
  *  R+1 filled discs of radius R down to 0, largest first, so a pixel keeps
  *  the index of the smallest disc that holds it; the centre gets start + R.
- *  Drawn from the discs' row spans, each pixel once.
+ *  Each pixel is written once, from the smallest radius whose disc covers
+ *  it (scene/discs.h).
  */
 void draw_style_circles(int start, BITMAP *target)
 {

@@ -122,7 +122,7 @@ static void draw_moire_band(void *ctx, int y0, int y1, int own)
 void draw_style_moire(int start, BITMAP *target)
 {
    int r = target->w / 2;
-   int n = circle_step_count(r);
+   int n = circle_steps(r, NULL, NULL);
    int *steps = (int *)malloc(sizeof(int) * 2 * (size_t)n);
    moire_job job;
 

@@ -208,7 +208,7 @@ TEST(CircleSteps, OutlinesMatchCircle)
    const int bands[][2] = { { 0, 61 }, { 0, 30 }, { 30, 61 }, { -10, 7 }, { 59, 80 } };
 
    for (auto &c : circles) {
-      int n = circle_step_count(c[2]);
+      int n = circle_steps(c[2], NULL, NULL);
       std::vector<int> sx(n), sy(n);
       ASSERT_EQ(circle_steps(c[2], sx.data(), sy.data()), n);
       for (auto &b : bands) {
