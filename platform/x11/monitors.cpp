@@ -48,7 +48,7 @@ static int randr_monitors(Display *dpy, RECT *out, int max)
       return 0;
    if (major < 1 || (major == 1 && minor < 5))
       return 0;
-   XRRMonitorInfo *mons = XRRGetMonitors(dpy, DefaultRootWindow(dpy), False, &n);
+   XRRMonitorInfo *mons = XRRGetMonitors(dpy, DefaultRootWindow(dpy), True, &n);
    if (!mons)
       return 0;
    if (n > max)
