@@ -3,7 +3,6 @@
 #include "scene/cancel.h"
 #include "scene/scene.h"
 #include "scene/styles.h"
-#include "settings/config.h"
 
 
 static long area(const RECT *r)
@@ -90,7 +89,6 @@ int build_screen_scene(const RECT *monitors, int n)
                       regions[0].right == buffer->w && regions[0].bottom == buffer->h))
       return ss_init();
 
-   read_config();
    clear_bitmap(buffer);
    for (int i = 0; i < count; i++) {
       BITMAP *part = create_sub_bitmap(buffer, regions[i].left, regions[i].top,

@@ -6,10 +6,10 @@
 #include "app/saver.h"
 #include "platform/winapi.h"
 #include "scene/scene.h"
+#include "settings/config.h"
 
 #include <stdlib.h>
 #include <time.h>
-#include <unistd.h>
 
 int mx, my;
 
@@ -46,8 +46,8 @@ static void seed_noise(void)
 {
    struct timespec ts;
 
-   clock_gettime(CLOCK_REALTIME, &ts);
-   srand((unsigned)ts.tv_sec ^ (unsigned)ts.tv_nsec ^ ((unsigned)getpid() << 16));
+   timespec_get(&ts, TIME_UTC);
+   srand((unsigned)ts.tv_sec ^ (unsigned)ts.tv_nsec ^ (process_id() << 16));
 }
 
 int set_screen_resolution(void)
@@ -129,12 +129,16 @@ int do_saver(void)
                         makecol(255, 255, 255), -1, "Generating image, please wait...");
 
    seed_noise();
+   read_config();
    build_screen_scene(monitors, monitor_count);
 
    blit(buffer, screen, 0, 0, 0, 0, buffer->w, buffer->h);
 
-   while (!keypressed() && !mousepressed())
-      ss_update();
+   while (!keypressed() && !mousepressed()) {
+      vsync();
+      ss_update(TRUE);
+      rest(16);
+   }
 
    /* From here on the screen may go away (the screenshot leaves the
     * full-screen mode to show its message) and buffer will: no more

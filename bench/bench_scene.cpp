@@ -30,15 +30,8 @@ double cpu_seconds(void)
 
 void default_settings(int style_value)
 {
+   load_default_settings();
    style = style_value;
-   image = 0;
-   direction = 1;
-   image_direction = 1;
-   emboss_distance = 128;
-   moire_steps = 2000;
-   total_colors = 8;
-   memset(color, 0, sizeof(color));
-   memcpy(color, default_colors, sizeof(default_colors));
 }
 
 /* wall_seconds, process_seconds:
@@ -74,7 +67,7 @@ double memset_seconds(BITMAP *bmp, int reps, double (*clock)(void) = cpu_seconds
 }
 
 /* BM_build_scene:
- *  ss_build_scene for one style (range 0) at range(1) x range(2).
+ *  ss_init for one style (range 0) at range(1) x range(2).
  */
 void BM_build_scene(benchmark::State &state)
 {
@@ -95,7 +88,7 @@ void BM_build_scene(benchmark::State &state)
    for (auto _ : state) {
       double c0 = process_seconds();
       double t0 = wall_seconds();
-      ss_build_scene();
+      ss_init();
       benchmark::ClobberMemory();
       double secs = wall_seconds() - t0;
       cpu_total += process_seconds() - c0;

@@ -1,5 +1,5 @@
 /* The monitors of the Windows desktop, for the full-screen picture. */
-#include <windows.h>
+#include "platform/winapi.h"
 
 struct monitor_list {
    RECT *out;
@@ -19,10 +19,7 @@ static BOOL CALLBACK collect_monitor(HMONITOR, HDC, LPRECT rect, LPARAM data)
    return TRUE;
 }
 
-/* get_monitor_rects:
- *  The desktop's monitors in virtual-screen pixels (the primary one at
- *  0, 0; right and bottom exclusive), up to max; returns how many.
- */
+/* The desktop's monitors in virtual-screen pixels, the primary one at 0, 0. */
 int get_monitor_rects(RECT *out, int max)
 {
    monitor_list list = { out, max, 0 };
