@@ -4,7 +4,9 @@
 #include "scene/scene.h"
 #include "scene/styles.h"
 
-
+/* area, overlap:
+ *  A rectangle's area in pixels; whether two rectangles share a pixel.
+ */
 static long area(const RECT *r)
 {
    return (r->right - r->left) * (r->bottom - r->top);

@@ -254,8 +254,9 @@ TEST_F(Saver, InputEndsTheRun)
 
 TEST_F(Saver, F12HeldDuringGenerationSavesTheFreshScene)
 {
-   /* A slow scene, so that the key arrives while the waiting text shows. */
-   settings("[settings]\nstyle = 5\nstyle5_steps = 60000\n");
+   /* A slow scene, so that the key arrives while the waiting text shows
+    * (the moire draws about a million circles a second here). */
+   settings("[settings]\nstyle = 5\nstyle5_steps = 600000\n");
    scene s;
    render(&s);
    if (IsSkipped())
