@@ -2,6 +2,7 @@
  * graphics mode, scene generation and the watch loop.
  */
 #include "app/modes.h"
+#include "app/monitors.h"
 #include "app/saver.h"
 #include "platform/winapi.h"
 #include "scene/cancel.h"
@@ -104,6 +105,11 @@ int do_saver(void)
    if (!mutex || GetLastError() == ERROR_ALREADY_EXISTS)
       return -1;
 
+   /* The monitors are asked for before the graphics mode is set: some
+    * servers move the pointer when asked, which would end the run. */
+   RECT monitors[MONITORS_ASKED];
+   int monitor_count = get_monitor_rects(monitors, MONITORS_ASKED);
+
    /* Without a display the library cannot start, and nothing of it may be
     * used then. */
    if (allegro_init() != 0) {
@@ -139,7 +145,7 @@ int do_saver(void)
    seed_noise();
    read_config();
    ss_set_cancel(saver_should_end);
-   int built = ss_init();
+   int built = build_screen_scene(monitors, monitor_count);
    ss_set_cancel(NULL);
 
    if (built == 0) {

@@ -1,6 +1,9 @@
 /* Scene building and the cycling step, each next to a memset of the same
  * picture timed in the same run: the "x_memset" counter is the ratio.
- * Times are this thread's CPU time.
+ * Scene builds are timed on the wall clock, since some styles use a second
+ * thread, with the memset timed the same way; "cpu_x_memset" is the ratio
+ * of the CPU time of all the process's threads. The cycling step is timed
+ * in this thread's CPU time.
  */
 #include "scene/scene.h"
 #include "settings/config.h"
@@ -31,18 +34,36 @@ void default_settings(int style_value)
    style = style_value;
 }
 
-/* memset_seconds:
- *  CPU time of reps memsets over the whole picture, in seconds.
+/* wall_seconds, process_seconds:
+ *  The monotonic clock, and the CPU time of all the process's threads.
  */
-double memset_seconds(BITMAP *bmp, int reps)
+double wall_seconds(void)
+{
+   struct timespec ts;
+   clock_gettime(CLOCK_MONOTONIC, &ts);
+   return ts.tv_sec + ts.tv_nsec * 1e-9;
+}
+
+double process_seconds(void)
+{
+   struct timespec ts;
+   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+   return ts.tv_sec + ts.tv_nsec * 1e-9;
+}
+
+/* memset_seconds:
+ *  Time of reps memsets over the whole picture on the given clock, in
+ *  seconds.
+ */
+double memset_seconds(BITMAP *bmp, int reps, double (*clock)(void) = cpu_seconds)
 {
    size_t size = (size_t)bmp->w * bmp->h;
-   double t0 = cpu_seconds();
+   double t0 = clock();
    for (int i = 0; i < reps; i++) {
       memset(bmp->dat, i & 0xFF, size);
       benchmark::ClobberMemory();
    }
-   return cpu_seconds() - t0;
+   return clock() - t0;
 }
 
 /* BM_build_scene:
@@ -61,18 +82,23 @@ void BM_build_scene(benchmark::State &state)
    srand(1);
 
    /* the memset is timed in batches before and after the builds */
-   double base = memset_seconds(buffer, 10);
-   double total = 0;
+   double base = memset_seconds(buffer, 10, wall_seconds);
+   double cpu_base = memset_seconds(buffer, 10, process_seconds);
+   double total = 0, cpu_total = 0;
    for (auto _ : state) {
-      double t0 = cpu_seconds();
+      double c0 = process_seconds();
+      double t0 = wall_seconds();
       ss_init();
       benchmark::ClobberMemory();
-      double secs = cpu_seconds() - t0;
+      double secs = wall_seconds() - t0;
+      cpu_total += process_seconds() - c0;
       state.SetIterationTime(secs);
       total += secs;
    }
-   base = (base + memset_seconds(buffer, 10)) / 20;
+   base = (base + memset_seconds(buffer, 10, wall_seconds)) / 20;
+   cpu_base = (cpu_base + memset_seconds(buffer, 10, process_seconds)) / 20;
    state.counters["x_memset"] = total / state.iterations() / base;
+   state.counters["cpu_x_memset"] = cpu_total / state.iterations() / cpu_base;
    state.SetLabel(style_table[s].name);
    destroy_bitmap(buffer);
    buffer = NULL;

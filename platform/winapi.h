@@ -384,4 +384,10 @@ PACKFILE *file_create_new_pf(const char *path, int *status);
 /* file_remove: removes the file path (not a folder); 0 on success. */
 int file_remove(const char *path);
 
+/* get_monitor_rects: the monitors that show the screen, in screen pixels
+ * (right and bottom exclusive), up to max into out; returns how many (0
+ * when there is no display or it describes none). Ask before the graphics
+ * mode is set: some X servers move the pointer when asked. */
+int get_monitor_rects(RECT *out, int max);
+
 #endif

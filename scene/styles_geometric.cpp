@@ -6,9 +6,12 @@
  * Nothing is cleared first; the library's primitives clip every shape.
  */
 #include "scene/cancel.h"
+#include "scene/discs.h"
 #include "scene/styles.h"
+#include "scene/styles_reference.h"
 
 #include <math.h>
+#include <stdlib.h>
 
 /* half_diagonal:
  *  R = trunc(sqrt((w/2)^2 + (h/2)^2)) in double precision, in pixels.
@@ -21,11 +24,7 @@ int half_diagonal(const BITMAP *target)
    return (int)sqrt(pow(cx, 2) + pow(cy, 2));
 }
 
-/* draw_style_circles:
- *  R+1 filled discs of radius R down to 0, largest first, so a pixel keeps
- *  the index of the smallest disc that holds it; the centre gets start + R.
- */
-void draw_style_circles(int start, BITMAP *target)
+void draw_style_circles_reference(int start, BITMAP *target)
 {
    int cx = target->w / 2;
    int cy = target->h / 2;
@@ -35,6 +34,29 @@ void draw_style_circles(int start, BITMAP *target)
       circlefill(target, cx, cy, n, k);
       k++;
    }
+}
+
+/* draw_style_circles:
+ *  R+1 filled discs of radius R down to 0, largest first, so a pixel keeps
+ *  the index of the smallest disc that holds it; the centre gets start + R.
+ *  Each pixel is written once, from the smallest radius whose disc covers
+ *  it (scene/discs.h).
+ */
+void draw_style_circles(int start, BITMAP *target)
+{
+   int R = half_diagonal(target);
+   int *radius = (int *)malloc(sizeof(int) * ((size_t)R + 1));
+   int ok = 0;
+
+   if (radius) {
+      for (int i = 0; i <= R; i++)
+         radius[i] = R - i;
+      ok = fill_discs(target, target->w / 2, target->h / 2, radius, R + 1,
+                      start) == 0;
+      free(radius);
+   }
+   if (!ok)
+      draw_style_circles_reference(start, target);
 }
 
 /* draw_style_rectangles:

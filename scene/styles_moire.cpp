@@ -6,12 +6,16 @@
  * exact quarter turns land where the arithmetic puts them (cos(pi/2) is a
  * tiny positive number, so 400 - 400 cos(a) cuts to 399).
  */
+#include "scene/bands.h"
 #include "scene/cancel.h"
+#include "scene/circle_steps.h"
 #include "scene/moire.h"
 #include "scene/scene.h"
 #include "scene/styles.h"
+#include "scene/styles_reference.h"
 
 #include <math.h>
+#include <stdlib.h>
 
 #define MOIRE_DEFAULT_STEPS 2000
 #define MOIRE_MAX_STEPS     (1 << 25)
@@ -67,11 +71,7 @@ void moire_centre(float g, int w, int h, int *x, int *y)
    *y = (int)((long double)(h / 2) - s * (long double)r);
 }
 
-/* draw_style_moire:
- *  One circle outline per accumulator value, index start, start+1, ...;
- *  about moire_steps circles. Pixels on no circle keep their value.
- */
-void draw_style_moire(int start, BITMAP *target)
+void draw_style_moire_reference(int start, BITMAP *target)
 {
    int r = target->w / 2;
    double q = moire_step(moire_steps);
@@ -84,4 +84,58 @@ void draw_style_moire(int start, BITMAP *target)
       circle(target, x, y, r, k);
       k++;
    } while (moire_advance(&g, q) && !ss_cancelled());
+}
+
+struct moire_job {
+   BITMAP *target;
+   int start;
+   double q;
+   const int *sx, *sy;   /* the steps of a circle of radius w/2 */
+   int n;
+};
+
+/* draw_moire_band:
+ *  Every circle of the pattern, in order, on rows y0..y1-1 only.
+ */
+static void draw_moire_band(void *ctx, int y0, int y1, int own)
+{
+   moire_job *job = (moire_job *)ctx;
+   BITMAP *bmp = job->target;
+   float g = 0.0f;
+   unsigned char k = (unsigned char)job->start;
+   int x, y;
+
+   do {
+      moire_centre(g, bmp->w, bmp->h, &x, &y);
+      draw_circle_steps(bmp, x, y, job->sx, job->sy, job->n, y0, y1, k);
+      k++;
+   } while (moire_advance(&g, job->q) && !band_stopped(own));
+}
+
+/* draw_style_moire:
+ *  One circle outline per accumulator value, index start, start+1, ...;
+ *  about moire_steps circles. Pixels on no circle keep their value. The
+ *  circles share one radius, so its steps are worked out once; each
+ *  circle then writes only its pixels inside the picture, over two bands
+ *  of rows.
+ */
+void draw_style_moire(int start, BITMAP *target)
+{
+   int r = target->w / 2;
+   int n = circle_steps(r, NULL, NULL);
+   int *steps = (int *)malloc(sizeof(int) * 2 * (size_t)n);
+   moire_job job;
+
+   if (!steps) {
+      draw_style_moire_reference(start, target);
+      return;
+   }
+   job.target = target;
+   job.start = start;
+   job.q = moire_step(moire_steps);
+   job.sx = steps;
+   job.sy = steps + n;
+   job.n = circle_steps(r, steps, steps + n);
+   run_in_bands(draw_moire_band, &job, target->h, target->h / 2);
+   free(steps);
 }

@@ -5,9 +5,13 @@
  */
 #include <math.h>
 #include <stdlib.h>
+#include <string.h>
 
+#include "scene/bands.h"
 #include "scene/cancel.h"
+#include "scene/rand_run.h"
 #include "scene/styles.h"
+#include "scene/styles_reference.h"
 
 #define STREAK_PI 3.141592653589793
 
@@ -126,7 +130,7 @@ static inline int column_sum5(const unsigned char *const r[5], int x)
    return r[0][x] + r[1][x] + r[2][x] + r[3][x] + r[4][x];
 }
 
-/* smooth_noise_pass:
+/* smooth_noise_pass_reference:
  *  One smoothing pass: every interior pixel of tmp (two pixels or more from
  *  each edge) gets the sum of the 5x5 window of target around it divided by
  *  64, remainder dropped. Then all of tmp is copied onto target, so the
@@ -138,7 +142,7 @@ static inline int column_sum5(const unsigned char *const r[5], int x)
  *  the window for the one entering it. The sum is exact, so the result is
  *  the same as adding up all 25 values at every pixel.
  */
-static void smooth_noise_pass(BITMAP *target, BITMAP *tmp)
+static void smooth_noise_pass_reference(BITMAP *target, BITMAP *tmp)
 {
    int w = target->w;
    int h = target->h;
@@ -172,12 +176,153 @@ static void smooth_noise_pass(BITMAP *target, BITMAP *tmp)
    blit(tmp, target, 0, 0, 0, 0, w, h);
 }
 
-/* draw_style_noise:
- *  Random Noise: raw values 0..63 from rand, smoothed twice, which leaves
- *  0..9 inside a two-pixel frame of 0. start is ignored. When the
- *  temporary bitmap cannot be made, the raw noise stays as the picture.
+/* smooth_row:
+ *  One smoothed row: out[x] = (sum of the 5x5 window of rows[0..4] around
+ *  column x) / 64 for x = 2..w-3, and 0 in columns 0, 1, w-2 and w-1. col
+ *  is scratch for w column sums. The loops are plain enough to vectorise.
  */
-void draw_style_noise(int start, BITMAP *target)
+static void smooth_row(const unsigned char *const rows[5], unsigned char *out,
+                       unsigned short *col, int w)
+{
+   for (int x = 0; x < w; x++)
+      col[x] = (unsigned short)(rows[0][x] + rows[1][x] + rows[2][x] + rows[3][x] + rows[4][x]);
+   for (int x = 2; x < w - 2; x++)
+      out[x] = (unsigned char)((col[x - 2] + col[x - 1] + col[x] + col[x + 1] + col[x + 2]) >> 6);
+   out[0] = out[1] = out[w - 2] = out[w - 1] = 0;
+}
+
+#define NOISE_RING 8     /* first-pass rows kept, a power of two */
+#define NOISE_REACH 4    /* raw rows a band reads beyond its own */
+
+struct noise_band {
+   int y0, y1;
+   unsigned char *ring;     /* NOISE_RING first-pass rows */
+   unsigned char *outside;  /* raw rows y0-4..y0-1, then y1..y1+3 */
+   unsigned short *col;
+};
+
+struct noise_job {
+   BITMAP *target;
+   const unsigned char *zero;   /* a row of zeros */
+   noise_band band[2];
+};
+
+/* raw_row:
+ *  Raw noise row y as the band sees it: its own rows in the picture, the
+ *  rows beyond it from the copies taken before any band began.
+ */
+static const unsigned char *raw_row(const noise_job *job, const noise_band *b, int y)
+{
+   int w = job->target->w;
+
+   if (y >= b->y0 && y < b->y1)
+      return job->target->line[y];
+   if (y < b->y0)
+      return b->outside + (size_t)(y - (b->y0 - NOISE_REACH)) * w;
+   return b->outside + (size_t)(NOISE_REACH + y - b->y1) * w;
+}
+
+/* first_pass_row:
+ *  Row r of the first pass (0 in the frame), from the band's ring.
+ */
+static const unsigned char *first_pass_row(const noise_job *job, const noise_band *b, int r)
+{
+   if (r < 2 || r >= job->target->h - 2)
+      return job->zero;
+   return b->ring + (size_t)(r & (NOISE_RING - 1)) * job->target->w;
+}
+
+/* smooth_noise_band:
+ *  Both smoothing passes for rows y0..y1-1, written over the raw noise in
+ *  place: the first pass's rows are made just ahead of the second pass
+ *  into a small ring, so a raw row is overwritten only once no first-pass
+ *  row still needs it. The frame rows at the top are cleared last, since
+ *  the first pass reads them.
+ */
+static void smooth_noise_band(void *ctx, int, int, int own)
+{
+   noise_job *job = (noise_job *)ctx;
+   noise_band *b = &job->band[own];
+   BITMAP *target = job->target;
+   int w = target->w, h = target->h;
+   int next = b->y0 - 2 > 2 ? b->y0 - 2 : 2;   /* next first-pass row */
+
+   for (int y = b->y0; y < b->y1 && !band_stopped(own); y++) {
+      if (y < 2)
+         continue;
+      if (y >= h - 2) {
+         memset(target->line[y], 0, (size_t)w);
+         continue;
+      }
+      for (; next <= y + 2 && next < h - 2; next++) {
+         const unsigned char *const rows[5] = {
+            raw_row(job, b, next - 2), raw_row(job, b, next - 1), raw_row(job, b, next),
+            raw_row(job, b, next + 1), raw_row(job, b, next + 2)
+         };
+         smooth_row(rows, b->ring + (size_t)(next & (NOISE_RING - 1)) * w, b->col, w);
+      }
+      const unsigned char *const rows[5] = {
+         first_pass_row(job, b, y - 2), first_pass_row(job, b, y - 1), first_pass_row(job, b, y),
+         first_pass_row(job, b, y + 1), first_pass_row(job, b, y + 2)
+      };
+      smooth_row(rows, target->line[y], b->col, w);
+   }
+   for (int y = b->y0; y < b->y1 && y < 2; y++)
+      memset(target->line[y], 0, (size_t)w);
+}
+
+/* smooth_noise_fast:
+ *  Both smoothing passes over target (w and h of 5 or more), in two bands
+ *  of rows at once, with no picture-sized scratch: the same picture as two
+ *  reference passes. -1 when its scratch space cannot be had, nothing
+ *  drawn then.
+ */
+static int smooth_noise_fast(BITMAP *target)
+{
+   int w = target->w, h = target->h;
+   int split = h / 2;
+   size_t band_bytes = (size_t)w * (NOISE_RING + 2 * NOISE_REACH) + sizeof(unsigned short) * w;
+   unsigned char *space = (unsigned char *)calloc(2 * band_bytes + (size_t)w, 1);
+   noise_job job;
+
+   if (!space)
+      return -1;
+   job.target = target;
+   job.zero = space + 2 * band_bytes;
+   for (int i = 0; i < 2; i++) {
+      noise_band *b = &job.band[i];
+      unsigned char *at = space + i * band_bytes;
+
+      b->y0 = i ? split : 0;
+      b->y1 = i ? h : split;
+      b->ring = at;
+      b->outside = at + (size_t)w * NOISE_RING;
+      b->col = (unsigned short *)(at + (size_t)w * (NOISE_RING + 2 * NOISE_REACH));
+      for (int k = 0; k < NOISE_REACH; k++) {
+         int lo = b->y0 - NOISE_REACH + k, hi = b->y1 + k;
+         if (lo >= 0)
+            memcpy(b->outside + (size_t)k * w, target->line[lo], (size_t)w);
+         if (hi < h)
+            memcpy(b->outside + (size_t)(NOISE_REACH + k) * w, target->line[hi], (size_t)w);
+      }
+   }
+   run_in_bands(smooth_noise_band, &job, h, split);
+   free(space);
+   return 0;
+}
+
+/* fill_raw_noise_run:
+ *  The same values as fill_raw_noise, taken from rand in one run.
+ */
+static void fill_raw_noise_run(BITMAP *target)
+{
+   rand_run_begin();
+   for (int y = 0; y < target->h && !ss_cancelled(); y++)
+      rand_run_mod64(target->line[y], target->w);
+   rand_run_end();
+}
+
+void draw_style_noise_reference(int start, BITMAP *target)
 {
    BITMAP *tmp;
 
@@ -190,8 +335,39 @@ void draw_style_noise(int start, BITMAP *target)
       return;
    clear_bitmap(tmp);
 
-   smooth_noise_pass(target, tmp);
-   smooth_noise_pass(target, tmp);
+   smooth_noise_pass_reference(target, tmp);
+   smooth_noise_pass_reference(target, tmp);
+
+   destroy_bitmap(tmp);
+}
+
+/* draw_style_noise:
+ *  Random Noise: raw values 0..63 from rand, smoothed twice, which leaves
+ *  0..9 inside a two-pixel frame of 0. start is ignored. When the
+ *  temporary bitmap cannot be made, the raw noise stays as the picture.
+ *  The raw values come from rand in one run, and each pass smooths two
+ *  bands of rows at once.
+ */
+void draw_style_noise(int start, BITMAP *target)
+{
+   BITMAP *tmp;
+
+   (void)start;
+
+   fill_raw_noise_run(target);
+
+   /* The smoothing below needs no temporary picture, but one is still
+    * made (and left untouched) so that a picture too large for memory
+    * keeps its raw noise, as the plain drawing does. */
+   tmp = create_bitmap(target->w, target->h);
+   if (!tmp)
+      return;
+
+   if (target->w < 5 || target->h < 5 || smooth_noise_fast(target) != 0) {
+      clear_bitmap(tmp);
+      smooth_noise_pass_reference(target, tmp);
+      smooth_noise_pass_reference(target, tmp);
+   }
 
    destroy_bitmap(tmp);
 }

@@ -6,9 +6,9 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   liballegro4-dev
-  libx11-dev libxext-dev
+  libx11-dev libxext-dev libxinerama-dev libxrandr-dev
   libgtest-dev libbenchmark-dev
-  xvfb x11-utils xdotool x11-xserver-utils imagemagick
+  xvfb xserver-xephyr x11-utils xdotool x11-xserver-utils imagemagick
 )
 
 missing=()

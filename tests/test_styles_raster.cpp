@@ -3,6 +3,7 @@
  */
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <math.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -15,6 +16,11 @@
 #include "tests/support/allegro_none.h"
 
 namespace {
+
+/* The styles smooth on a second thread, and a thread that has ended leaves
+ * its spare heap behind, where a capped child could still find room for a
+ * picture. One heap for the whole process keeps the cap below honest. */
+const int one_heap = mallopt(M_ARENA_MAX, 1);
 
 struct size_case {
    int w, h;

@@ -25,16 +25,20 @@ static void install_quiet_handler(void)
    XSetErrorHandler(quiet_x_error);
 }
 
-bool xvfb_start(xvfb_server *server, int w, int h, int depth)
+bool x_server_start(xvfb_server *server, const std::vector<std::string> &args,
+                    const std::string &host)
 {
    int fds[2];
    if (pipe(fds) != 0)
       return false;
 
-   char screen[64];
-   snprintf(screen, sizeof(screen), "%dx%dx%d", w, h, depth);
-   char fdtext[16];
-   snprintf(fdtext, sizeof(fdtext), "%d", fds[1]);
+   std::vector<std::string> argv = args;
+   argv.push_back("-displayfd");
+   argv.push_back(std::to_string(fds[1]));
+   std::vector<char *> cargv;
+   for (std::string &a : argv)
+      cargv.push_back(&a[0]);
+   cargv.push_back(nullptr);
 
    pid_t pid = fork();
    if (pid < 0) {
@@ -50,13 +54,14 @@ bool xvfb_start(xvfb_server *server, int w, int h, int depth)
          dup2(devnull, 1);
          dup2(devnull, 2);
       }
-      execlp("Xvfb", "Xvfb", "-displayfd", fdtext, "-screen", "0", screen,
-             "-nolisten", "tcp", "-noreset", (char *)NULL);
+      if (!host.empty())
+         setenv("DISPLAY", host.c_str(), 1);
+      execvp(cargv[0], cargv.data());
       _exit(127);
    }
    close(fds[1]);
 
-   /* Xvfb writes the display number and a newline once it is ready. */
+   /* The server writes the display number and a newline once it is ready. */
    std::string number;
    struct pollfd pfd = { fds[0], POLLIN, 0 };
    for (int waited = 0; waited < 20000;) {
@@ -83,6 +88,13 @@ bool xvfb_start(xvfb_server *server, int w, int h, int depth)
    server->display = ":" + number;
    install_quiet_handler();
    return true;
+}
+
+bool xvfb_start(xvfb_server *server, int w, int h, int depth)
+{
+   char screen[64];
+   snprintf(screen, sizeof(screen), "%dx%dx%d", w, h, depth);
+   return x_server_start(server, { "Xvfb", "-screen", "0", screen, "-nolisten", "tcp", "-noreset" });
 }
 
 void xvfb_stop(xvfb_server *server)

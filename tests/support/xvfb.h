@@ -19,6 +19,14 @@ struct xvfb_server {
  */
 bool xvfb_start(xvfb_server *server, int w = 1024, int h = 768, int depth = 24);
 
+/* Starts the X server program args[0] (Xvfb, Xephyr) with the other
+ * arguments and -displayfd, on a free display number, with DISPLAY set to
+ * host when that is not empty (a nested server's host), and waits until it
+ * accepts connections. Returns false (with *server untouched) on failure.
+ */
+bool x_server_start(xvfb_server *server, const std::vector<std::string> &args,
+                    const std::string &host = "");
+
 /* Stops the server and reaps it. */
 void xvfb_stop(xvfb_server *server);
 
