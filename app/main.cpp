@@ -1,5 +1,9 @@
-/* Process entry: joins the arguments into the command line the entry reads. */
+/* Process entry: the hosts' long options run host mode; anything else is
+ * joined into the command line the entry reads.
+ */
+#include "app/host.h"
 #include "app/modes.h"
+#include "platform/signals.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -9,6 +13,10 @@ int main(int argc, char *argv[])
    static char cmdline[1024];
    static int instance_tag;
    size_t used = 0;
+
+   install_quit_signals();
+   if (is_host_command_line(argc, argv))
+      return run_host(argc, argv);
 
    cmdline[0] = '\0';
    for (int i = 1; i < argc; i++) {

@@ -4,6 +4,8 @@
 #include "app/modes.h"
 #include "app/saver.h"
 #include "platform/mutex.h"
+#include "platform/signals.h"
+#include "scene/cancel.h"
 #include "scene/scene.h"
 
 #include <stdlib.h>
@@ -49,6 +51,14 @@ static void seed_noise(void)
    srand((unsigned)ts.tv_sec ^ (unsigned)ts.tv_nsec ^ ((unsigned)getpid() << 16));
 }
 
+/* saver_stop_check:
+ *  Non-zero when the run must end at once: a quit signal arrived.
+ */
+static int saver_stop_check(void)
+{
+   return quit_requested();
+}
+
 int set_screen_resolution(void)
 {
    int w, h;
@@ -91,7 +101,9 @@ int do_saver(void)
       return -1;
 
    /* Without a display the library cannot start, and nothing of it may be
-    * used then. */
+    * used then. Its start installs signal handlers of its own: ours go back
+    * once it is up. */
+   hold_quit_signals();
    if (allegro_init() != 0) {
       ReleaseMutex(mutex);
       return 1;
@@ -99,6 +111,7 @@ int do_saver(void)
    install_keyboard();
    install_mouse();
    install_pacing();
+   install_quit_signals();
    set_color_depth(8);
 
    if (set_screen_resolution() != 0) {
@@ -123,12 +136,14 @@ int do_saver(void)
                         makecol(255, 255, 255), -1, "Generating image, please wait...");
 
    seed_noise();
-   ss_init();
+   ss_set_cancel(saver_stop_check);
+   if (ss_init() == 0) {
+      blit(buffer, screen, 0, 0, 0, 0, buffer->w, buffer->h);
 
-   blit(buffer, screen, 0, 0, 0, 0, buffer->w, buffer->h);
-
-   while (!keypressed() && !mousepressed())
-      ss_update();
+      while (!keypressed() && !mousepressed() && !saver_stop_check())
+         ss_update();
+   }
+   ss_set_cancel(NULL);
 
    /* From here on the screen may go away (the screenshot leaves the
     * full-screen mode to show its message) and buffer will: no more

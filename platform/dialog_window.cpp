@@ -2,6 +2,7 @@
  * titled with its caption and owned by the parent X window, running the
  * controls through Allegro's GUI until the dialog procedure ends it.
  */
+#include "platform/signals.h"
 #include "platform/dialog.h"
 #include "platform/dialog_controls.h"
 #include "platform/dialog_layout.h"
@@ -155,7 +156,7 @@ INT_PTR DialogBoxParamA(HINSTANCE, LPCSTR name, HWND parent, DLGPROC proc, LPARA
 
    DIALOG_PLAYER *player = init_dialog(objects, -1);
    while (!dm_ended(&result)) {
-      if (dc_close_requested) {
+      if (dc_close_requested || quit_requested()) {
          dc_close_requested = 0;
          dm_escape();
          continue;
