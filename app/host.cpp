@@ -3,8 +3,7 @@
  * a quit signal or when the window goes away, never on input.
  */
 #include "app/host.h"
-#include "platform/host_window.h"
-#include "platform/signals.h"
+#include "platform/winapi.h"
 #include "scene/cancel.h"
 #include "scene/scene.h"
 #include "settings/config.h"

@@ -3,7 +3,7 @@
  */
 #include "app/host.h"
 #include "app/modes.h"
-#include "platform/signals.h"
+#include "platform/winapi.h"
 
 #include <stdio.h>
 #include <string.h>

@@ -3,9 +3,7 @@
  */
 #include "app/modes.h"
 #include "app/preview.h"
-#include "platform/allegro_timer.h"
-#include "platform/gdi.h"
-#include "platform/signals.h"
+#include "platform/winapi.h"
 #include "scene/cancel.h"
 #include "scene/scene.h"
 

@@ -3,8 +3,7 @@
  */
 #include "app/modes.h"
 #include "app/saver.h"
-#include "platform/mutex.h"
-#include "platform/signals.h"
+#include "platform/winapi.h"
 #include "scene/cancel.h"
 #include "scene/scene.h"
 

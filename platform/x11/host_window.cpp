@@ -3,10 +3,10 @@
  * at every change; a writable colormap gets its cells changed instead.
  */
 #include "platform/host_window.h"
-#include "platform/gdi.h"
+#include "platform/x11/gdi.h"
 #include "platform/signals.h"
-#include "platform/x11_dc.h"
-#include "platform/x11_display.h"
+#include "platform/x11/dc.h"
+#include "platform/x11/display.h"
 
 #include <X11/Xatom.h>
 #include <poll.h>
