@@ -38,8 +38,8 @@ int parse_window_id(const char *text, unsigned long *id);
 
 /* parse_host_command_line:
  *  Fills *opt from the arguments (one or two dashes alike, "--name value"
- *  or "--name=value"); --root reads $XSCREENSAVER_WINDOW (xscreensaver_window,
- *  NULL when unset). 0 on success; -1 with a one-line reason in err for an
+ *  or "--name=value"); --root, or no argument at all, reads
+ *  $XSCREENSAVER_WINDOW (xscreensaver_window, NULL when unset). 0 on success; -1 with a one-line reason in err for an
  *  unknown option, a missing or bad value.
  */
 int parse_host_command_line(int argc, char **argv, const char *xscreensaver_window,

@@ -82,7 +82,7 @@ int parse_window_id(const char *text, unsigned long *id)
 int parse_host_command_line(int argc, char **argv, const char *xscreensaver_window,
                             host_options *opt, char *err, int err_size)
 {
-   int root = 0, own = 0, has_id = 0;
+   int root = 0, has_id = 0;
 
    memset(opt, 0, sizeof(*opt));
    for (int a = 1; a < argc; a++) {
@@ -112,8 +112,6 @@ int parse_host_command_line(int argc, char **argv, const char *xscreensaver_wind
 
       if (strcmp(name, "--root") == 0)
          root = -1;
-      else if (strcmp(name, "--window") == 0)
-         own = -1;
       else if (strcmp(name, "--window-id") == 0) {
          if (!parse_window_id(value, &opt->window_id)) {
             snprintf(err, err_size, "bad window id '%s' for %s", value, name);
@@ -134,7 +132,7 @@ int parse_host_command_line(int argc, char **argv, const char *xscreensaver_wind
 
    if (has_id)
       opt->target = HOST_TARGET_ID;
-   else if (root) {
+   else if (root || (argc < 2 && xscreensaver_window && xscreensaver_window[0])) {
       opt->target = HOST_TARGET_ROOT;
       if (xscreensaver_window && xscreensaver_window[0] &&
           !parse_window_id(xscreensaver_window, &opt->window_id)) {
@@ -143,8 +141,7 @@ int parse_host_command_line(int argc, char **argv, const char *xscreensaver_wind
       }
    }
    else {
-      (void)own;
-      opt->target = HOST_TARGET_OWN;
+      opt->target = HOST_TARGET_OWN;   /* --window, or no target at all */
    }
    return 0;
 }

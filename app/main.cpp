@@ -6,7 +6,18 @@
 #include "platform/winapi.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+
+/* started_by_host:
+ *  No arguments, but a host named its window: a locker that starts its
+ *  saver by path alone (xsecurelock's XSECURELOCK_SAVER) gets host mode.
+ */
+static int started_by_host(int argc)
+{
+   const char *window = getenv("XSCREENSAVER_WINDOW");
+   return argc < 2 && window && window[0];
+}
 
 int main(int argc, char *argv[])
 {
@@ -15,7 +26,7 @@ int main(int argc, char *argv[])
    size_t used = 0;
 
    install_quit_signals();
-   if (is_host_command_line(argc, argv))
+   if (is_host_command_line(argc, argv) || started_by_host(argc))
       return run_host(argc, argv);
 
    cmdline[0] = '\0';
