@@ -25,16 +25,19 @@ static void install_quiet_handler(void)
    XSetErrorHandler(quiet_x_error);
 }
 
-bool xvfb_start(xvfb_server *server, int w, int h, int depth)
+/* start_x_server:
+ *  Runs an X server (argv, with "-displayfd N" appended, in environment
+ *  env) and waits until it has said its display number.
+ */
+static bool start_x_server(xvfb_server *server, std::vector<std::string> argv,
+                           const std::vector<std::string> &env)
 {
    int fds[2];
    if (pipe(fds) != 0)
       return false;
 
-   char screen[64];
-   snprintf(screen, sizeof(screen), "%dx%dx%d", w, h, depth);
-   char fdtext[16];
-   snprintf(fdtext, sizeof(fdtext), "%d", fds[1]);
+   argv.push_back("-displayfd");
+   argv.push_back(std::to_string(fds[1]));
 
    pid_t pid = fork();
    if (pid < 0) {
@@ -50,12 +53,16 @@ bool xvfb_start(xvfb_server *server, int w, int h, int depth)
          dup2(devnull, 1);
          dup2(devnull, 2);
       }
-      execlp("Xvfb", "Xvfb", "-displayfd", fdtext, "-screen", "0", screen,
-             "-nolisten", "tcp", "-noreset", (char *)NULL);
+      for (const std::string &e : env)
+         putenv(strdup(e.c_str()));
+      std::vector<char *> args;
+      for (const std::string &a : argv)
+         args.push_back((char *)a.c_str());
+      args.push_back(NULL);
+      execvp(args[0], args.data());
       _exit(127);
    }
    close(fds[1]);
-
    /* Xvfb writes the display number and a newline once it is ready. */
    std::string number;
    struct pollfd pfd = { fds[0], POLLIN, 0 };
@@ -83,6 +90,24 @@ bool xvfb_start(xvfb_server *server, int w, int h, int depth)
    server->display = ":" + number;
    install_quiet_handler();
    return true;
+}
+
+
+bool xvfb_start(xvfb_server *server, int w, int h, int depth)
+{
+   char screen[64];
+   snprintf(screen, sizeof(screen), "%dx%dx%d", w, h, depth);
+   return start_x_server(server, { "Xvfb", "-screen", "0", screen, "-nolisten", "tcp", "-noreset" }, {});
+}
+
+bool xephyr_start(xvfb_server *server, const std::string &outer, const std::vector<std::string> &args)
+{
+   std::vector<std::string> argv = { "Xephyr" };
+   argv.insert(argv.end(), args.begin(), args.end());
+   argv.push_back("-nolisten");
+   argv.push_back("tcp");
+   argv.push_back("-noreset");
+   return start_x_server(server, argv, { "DISPLAY=" + outer });
 }
 
 void xvfb_stop(xvfb_server *server)
