@@ -9,6 +9,8 @@ packages=(
   libx11-dev libxext-dev
   libgtest-dev libbenchmark-dev
   xvfb x11-utils xdotool x11-xserver-utils imagemagick
+  xscreensaver xsecurelock xserver-xephyr
+  dpkg-dev fakeroot util-linux
 )
 
 missing=()

@@ -365,9 +365,13 @@ protected:
       remove_tree(tmp);
    }
 
+   std::string path_prefix;   /* folders searched for the saver before PATH */
+
    std::vector<std::string> user_env()
    {
-      return { "HOME=" + home, "DISPLAY=" + display, "APPDATA", "XSCREENSAVER_WINDOW" };
+      std::string path = getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin";
+      return { "HOME=" + home, "DISPLAY=" + display, "APPDATA", "XSCREENSAVER_WINDOW",
+               "PATH=" + path_prefix + path };
    }
 
    void start_daemon()
@@ -454,6 +458,85 @@ TEST_F(XScreenSaver, TwoMonitorsCycleInStep)
 
    command("-deactivate");
    EXPECT_TRUE(all_gone(savers, 1000));
+}
+
+/* The Debian package: what it holds, the flags its settings XML passes,
+ * and XScreenSaver finding the program by name in the package's folder.
+ */
+TEST_F(XScreenSaver, FindsTheProgramOfTheDebianPackage)
+{
+   std::string out, pkg = tmp + "/pkg", root = tmp + "/root";
+   ASSERT_EQ(run_process({ "cpack", "-G", "DEB", "-B", pkg, "--config",
+                           std::string(LUMIDAISY_BINARY_DIR) + "/CPackConfig.cmake" },
+                         {}, 900000, &out), 0) << out;
+   std::string deb;
+   DIR *dir = opendir(pkg.c_str());
+   ASSERT_NE(dir, nullptr);
+   while (struct dirent *e = readdir(dir))
+      if (std::string(e->d_name).rfind("lumidaisy_", 0) == 0)
+         deb = pkg + "/" + e->d_name;
+   closedir(dir);
+   ASSERT_FALSE(deb.empty()) << out;
+
+   ASSERT_EQ(run_process({ "dpkg-deb", "-f", deb, "Depends" }, {}, 30000, &out), 0);
+   EXPECT_NE(out.find("liballegro4"), std::string::npos) << out;
+   ASSERT_EQ(run_process({ "dpkg-deb", "-x", deb, root }, {}, 60000, &out), 0) << out;
+   chmod(root.c_str(), 0755);
+   std::string hack = root + "/usr/libexec/xscreensaver/lumidaisy";
+   for (const std::string &f : { root + "/usr/bin/lumidaisy", hack,
+                                 root + "/usr/share/applications/screensavers/lumidaisy.desktop",
+                                 root + "/usr/share/man/man6/lumidaisy.6" })
+      EXPECT_TRUE(path_exists(f)) << f;
+
+   /* Every flag the settings XML can pass is one the program takes. */
+   std::string xml = read_file(root + "/usr/share/xscreensaver/config/lumidaisy.xml");
+   EXPECT_NE(xml.find("<command arg=\"--root\"/>"), std::string::npos);
+   std::vector<std::string> argv = { hack, "--window-id", "0x3fffffe" };
+   for (size_t at = 0; (at = xml.find("arg", at)) != std::string::npos; at++) {
+      size_t q = xml.find('"', at);
+      if (xml.compare(at, 9, "arg-set=\"") != 0 && xml.compare(at, 5, "arg=\"") != 0)
+         continue;
+      std::string flag = xml.substr(q + 1, xml.find('"', q + 1) - q - 1);
+      size_t percent = flag.find('%');
+      if (percent != std::string::npos)
+         flag.replace(percent, 1, "7");
+      size_t blank = flag.find(' ');
+      argv.push_back(flag.substr(0, blank));
+      if (blank != std::string::npos)
+         argv.push_back(flag.substr(blank + 1));
+   }
+   for (const char *name : { "Circles", "Rectangles", "Squares", "Tubes", "Hallway", "Moire Pattern",
+                             "Outward Streaks", "Random Noise" })
+      EXPECT_NE(xml.find(name), std::string::npos) << name;
+   ASSERT_GT(argv.size(), 20u);
+   ASSERT_TRUE(xvfb_start(&outer, 320, 240, 24));
+   display = outer.display;
+   EXPECT_EQ(run_process(argv, { "DISPLAY=" + display }, 30000, &out), 1)
+      << "a flag of the XML was refused: " << out;
+
+   /* The daemon runs "lumidaisy" by name from the package's saver folder. */
+   write_file(home + "/.xscreensaver",
+              "mode: one\nselected: 0\nlock: False\nfade: False\nunfade: False\n"
+              "splash: False\ndpmsEnabled: False\ntimeout: 0:30:00\n"
+              "programs: \"Lumidaisy\" lumidaisy --root \\n\n");
+   if (host_user_way == AS_HOST_USER) {
+      ASSERT_EQ(run_process({ "chown", "-R", HOST_USER, home }, {}, 10000, &out), 0) << out;
+   }
+   path_prefix = root + "/usr/libexec/xscreensaver:";
+   start_daemon();
+   command("-activate");
+   std::vector<pid_t> found;
+   for (int waited = 0; waited < 60000 && found.empty(); waited += 50) {
+      found = processes_of("lumidaisy");
+      usleep(50000);
+   }
+   ASSERT_EQ(found.size(), 1u) << read_file(tmp + "/daemon.txt");
+   char exe[4096] = "";
+   ssize_t n = readlink(("/proc/" + std::to_string(found[0]) + "/exe").c_str(), exe, sizeof(exe) - 1);
+   exe[n > 0 ? n : 0] = '\0';
+   EXPECT_EQ(std::string(exe), hack);
+   command("-deactivate");
+   EXPECT_TRUE(all_gone(found, 1000));
 }
 
 /* ---- xsecurelock ------------------------------------------------------- */
