@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <dirent.h>
@@ -219,6 +220,107 @@ TEST_F(GivenWindow, SettingsFlagsOverrideTheFileForOneRun)
    EXPECT_EQ(code, 0);
    EXPECT_EQ(read_file(folder + "/Lumidaisy.ini"), "[settings]\nstyle = 6\n");
 }
+
+/* ---- Other visuals ----------------------------------------------------- */
+
+/* The root window's pixels as they are (raw) and as the colours they show
+ * (0xRRGGBB, through the colormap), read in one go. */
+bool grab_shown(const std::string &display, int w, int h, std::vector<unsigned long> *raw,
+                std::vector<uint32_t> *shown)
+{
+   Display *d = XOpenDisplay(display.c_str());
+   if (!d)
+      return false;
+   XImage *img = XGetImage(d, DefaultRootWindow(d), 0, 0, (unsigned)w, (unsigned)h, AllPlanes, ZPixmap);
+   if (!img) {
+      XCloseDisplay(d);
+      return false;
+   }
+   raw->resize((size_t)w * h);
+   for (int y = 0; y < h; y++)
+      for (int x = 0; x < w; x++)
+         (*raw)[(size_t)y * w + x] = XGetPixel(img, x, y);
+   XDestroyImage(img);
+   std::vector<unsigned long> distinct(*raw);
+   std::sort(distinct.begin(), distinct.end());
+   distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+   std::vector<XColor> colours(distinct.size());
+   for (size_t i = 0; i < distinct.size(); i++)
+      colours[i].pixel = distinct[i];
+   XQueryColors(d, DefaultColormap(d, DefaultScreen(d)), colours.data(), (int)colours.size());
+   shown->resize(raw->size());
+   for (size_t i = 0; i < raw->size(); i++) {
+      size_t at = std::lower_bound(distinct.begin(), distinct.end(), (*raw)[i]) - distinct.begin();
+      (*shown)[i] = (uint32_t)(colours[at].red >> 8) << 16 | (uint32_t)(colours[at].green >> 8) << 8 |
+                    (colours[at].blue >> 8);
+   }
+   XCloseDisplay(d);
+   return true;
+}
+
+/* Pixels of one palette index all show one colour, and the picture shows
+ * at least min_colours colours. */
+bool shows_scene(const rendered_scene &s, const std::vector<uint32_t> &shown, size_t min_colours)
+{
+   std::vector<int64_t> of_index(256, -1);
+   std::vector<uint32_t> seen;
+   for (size_t i = 0; i < shown.size(); i++) {
+      int64_t &c = of_index[s.index[i]];
+      if (c < 0)
+         c = shown[i];
+      else if (c != shown[i])
+         return false;
+   }
+   for (int64_t c : of_index)
+      if (c >= 0)
+         seen.push_back((uint32_t)c);
+   std::sort(seen.begin(), seen.end());
+   return (size_t)(std::unique(seen.begin(), seen.end()) - seen.begin()) >= min_colours;
+}
+
+class OtherVisual : public ::testing::TestWithParam<int> {};
+
+TEST_P(OtherVisual, AnimatesInTheWindowsOwnVisual)
+{
+   int depth = GetParam();
+   xvfb_server server{};
+   ASSERT_TRUE(xvfb_start(&server, 320, 240, depth));
+   std::string tmp = make_temp_dir(), why;
+   rendered_scene s;
+   ASSERT_TRUE(render_scene(LUMIDAISY_RENDER_BIN, 320, 240, tmp, { "APPDATA=" + tmp }, &s, &why)) << why;
+   pid_t pid = spawn_process({ LUMIDAISY_BIN, "--root" },
+                             { "DISPLAY=" + server.display, "APPDATA=" + tmp, "XSCREENSAVER_WINDOW" },
+                             (tmp + "/out.txt").c_str());
+
+   std::vector<unsigned long> raw, raw_later;
+   std::vector<uint32_t> shown, later;
+   bool first = false, moved = false;
+   for (int waited = 0; waited < 60000 && !first; waited += 100) {
+      first = grab_shown(server.display, 320, 240, &raw, &shown) && shows_scene(s, shown, 64);
+      if (!first)
+         usleep(100000);
+   }
+   EXPECT_TRUE(first) << "no scene at depth " << depth << ": " << read_file(tmp + "/out.txt");
+   for (int waited = 0; first && waited < 10000 && !moved; waited += 50) {
+      usleep(50000);
+      moved = grab_shown(server.display, 320, 240, &raw_later, &later) && shows_scene(s, later, 64) &&
+              later != shown;
+   }
+   EXPECT_TRUE(moved) << "the colours do not cycle at depth " << depth;
+   if (depth == 8) {
+      EXPECT_TRUE(raw_later == raw) << "a colormap window gets its cells changed, never new pixels";
+   }
+
+   kill(pid, SIGTERM);
+   int code = -1;
+   EXPECT_TRUE(wait_process(pid, 30000, &code));
+   EXPECT_EQ(code, 0);
+   xvfb_stop(&server);
+   remove_tree(tmp);
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, OtherVisual, ::testing::Values(16, 8),
+                         [](const ::testing::TestParamInfo<int> &i) { return std::to_string(i.param) + "bit"; });
 
 struct bad_case {
    const char *name;
