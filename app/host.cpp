@@ -3,6 +3,7 @@
  * a quit signal or when the window goes away, never on input.
  */
 #include "app/host.h"
+#include "app/modes.h"
 #include "platform/winapi.h"
 #include "scene/cancel.h"
 #include "scene/scene.h"
@@ -68,7 +69,7 @@ static int build_at_size(void)
       return 1;
    clear_bitmap(buffer);
    ss_set_cancel(host_stop_check);
-   int r = ss_build_scene();
+   int r = ss_init();
    ss_set_cancel(NULL);
    if (r != 0)
       return -1;

@@ -51,6 +51,15 @@ int parse_host_command_line(int argc, char **argv, const char *xscreensaver_wind
  */
 int host_phase(long long ms);
 
+/* host_mode_requested:
+ *  Splits cmdline (the arguments joined by blanks; written into) into argv
+ *  after a program name, at most max entries. Non-zero, with *argc set, when
+ *  the arguments follow the hosts' convention, or there are none and
+ *  xscreensaver_window names a window: a host started the program.
+ */
+int host_mode_requested(char *cmdline, const char *xscreensaver_window,
+                        int *argc, char **argv, int max);
+
 /* run_host:
  *  Parses the arguments and runs host mode. 0 when it ends on a signal or
  *  because its window went away; 1 without a display, when the window does

@@ -59,6 +59,27 @@ int is_host_command_line(int argc, char **argv)
    return long_name(argv[1], name, sizeof(name)) && strlen(argv[1]) > 2 && known_option(name);
 }
 
+int host_mode_requested(char *cmdline, const char *xscreensaver_window,
+                        int *argc, char **argv, int max)
+{
+   int n = 0;
+
+   argv[n++] = (char *)"lumidaisy";
+   for (char *s = cmdline; *s && n < max;) {
+      while (*s == ' ' || *s == '\t')
+         *s++ = '\0';
+      if (!*s)
+         break;
+      argv[n++] = s;
+      while (*s && *s != ' ' && *s != '\t')
+         s++;
+   }
+   *argc = n;
+   if (n < 2)
+      return xscreensaver_window && xscreensaver_window[0];
+   return is_host_command_line(n, argv);
+}
+
 int parse_window_id(const char *text, unsigned long *id)
 {
    const char *digits = text;

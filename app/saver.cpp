@@ -6,10 +6,10 @@
 #include "platform/winapi.h"
 #include "scene/cancel.h"
 #include "scene/scene.h"
+#include "settings/config.h"
 
 #include <stdlib.h>
 #include <time.h>
-#include <unistd.h>
 
 int mx, my;
 
@@ -46,8 +46,8 @@ static void seed_noise(void)
 {
    struct timespec ts;
 
-   clock_gettime(CLOCK_REALTIME, &ts);
-   srand((unsigned)ts.tv_sec ^ (unsigned)ts.tv_nsec ^ ((unsigned)getpid() << 16));
+   timespec_get(&ts, TIME_UTC);
+   srand((unsigned)ts.tv_sec ^ (unsigned)ts.tv_nsec ^ (process_id() << 16));
 }
 
 /* saver_stop_check:
@@ -135,12 +135,16 @@ int do_saver(void)
                         makecol(255, 255, 255), -1, "Generating image, please wait...");
 
    seed_noise();
+   read_config();
    ss_set_cancel(saver_stop_check);
    if (ss_init() == 0) {
       blit(buffer, screen, 0, 0, 0, 0, buffer->w, buffer->h);
 
-      while (!keypressed() && !mousepressed() && !saver_stop_check())
-         ss_update();
+      while (!keypressed() && !mousepressed() && !saver_stop_check()) {
+         vsync();
+         ss_update(TRUE);
+         rest(16);
+      }
    }
    ss_set_cancel(NULL);
 

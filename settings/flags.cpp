@@ -1,6 +1,7 @@
 /* Parsing and applying the settings flags. */
 #include "settings/flags.h"
 #include "scene/scene.h"
+#include "settings/config.h"
 
 #include <errno.h>
 #include <limits.h>
@@ -40,7 +41,7 @@ static int parse_color(const char *text, settings_flags *flags)
 {
    long i, c[3];
 
-   if (!scan_decimal(&text, 0, 7, &i) || *text++ != ':')
+   if (!scan_decimal(&text, 0, DEFAULT_COLORS - 1, &i) || *text++ != ':')
       return 0;
    for (int k = 0; k < 3; k++) {
       if (!scan_decimal(&text, INT_MIN, INT_MAX, &c[k]))
@@ -103,28 +104,26 @@ int parse_settings_flag(const char *name, const char *value, settings_flags *f)
    return ok ? FLAG_OK : FLAG_BAD_VALUE;
 }
 
+/* apply_flag:
+ *  Stores value into the settings field when its flag was given, repaired
+ *  as loading repairs it.
+ */
+static void apply_flag(int given, int *field, int value)
+{
+   if (given)
+      set_setting(find_setting(field), value);
+}
+
 void apply_settings_flags(const settings_flags *f)
 {
-   if (f->set_style)
-      style = ((unsigned int)f->style > 7) ? 0 : f->style;
-   if (f->set_image)
-      image = ((unsigned int)f->image > 1) ? 0 : f->image;
-   if (f->set_direction)
-      direction = f->direction;
-   if (f->set_image_direction)
-      image_direction = f->image_direction;
-   if (f->set_emboss_distance)
-      emboss_distance = f->emboss_distance;
-   if (f->set_moire_steps)
-      moire_steps = f->moire_steps;
-   if (f->set_total_colors) {
-      total_colors = f->total_colors;
-      if (total_colors <= 2)
-         total_colors = 3;
-      else if (total_colors > 32)
-         total_colors = 32;
-   }
-   for (int i = 0; i < 8; i++) {
+   apply_flag(f->set_style, &style, f->style);
+   apply_flag(f->set_image, &image, f->image);
+   apply_flag(f->set_direction, &direction, f->direction);
+   apply_flag(f->set_image_direction, &image_direction, f->image_direction);
+   apply_flag(f->set_emboss_distance, &emboss_distance, f->emboss_distance);
+   apply_flag(f->set_moire_steps, &moire_steps, f->moire_steps);
+   apply_flag(f->set_total_colors, &total_colors, f->total_colors);
+   for (int i = 0; i < DEFAULT_COLORS; i++) {
       if (f->color[i].set) {
          color[i].r = (unsigned char)f->color[i].r;
          color[i].g = (unsigned char)f->color[i].g;

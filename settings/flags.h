@@ -4,6 +4,8 @@
 #ifndef LUMIDAISY_FLAGS_H
 #define LUMIDAISY_FLAGS_H
 
+#include "settings/config.h"
+
 #define SETTINGS_FLAGS_USAGE \
    "  --style N               pattern style; repaired as on loading (outside 0..7 -> 0)\n" \
    "  --image N               overlay 0|1; repaired as on loading\n" \
@@ -28,7 +30,7 @@ struct settings_flags {
    int set_emboss_distance, emboss_distance;
    int set_moire_steps, moire_steps;
    int set_total_colors, total_colors;
-   flag_color color[8];
+   flag_color color[DEFAULT_COLORS];
 };
 
 enum { FLAG_UNKNOWN = 0, FLAG_OK = 1, FLAG_BAD_VALUE = -1 };

@@ -2,9 +2,7 @@
  * TrueColor window gets the whole picture translated through the palette
  * at every change; a writable colormap gets its cells changed instead.
  */
-#include "platform/host_window.h"
-#include "platform/x11/gdi.h"
-#include "platform/signals.h"
+#include "platform/winapi.h"
 #include "platform/x11/dc.h"
 #include "platform/x11/display.h"
 
@@ -37,28 +35,22 @@ static int start_watching(void)
 {
    XWindowAttributes attr;
 
-   x_trap_errors();
+   _ld_x11_trap_errors();
    int ok = XGetWindowAttributes(display, target, &attr);
    XSelectInput(display, target, StructureNotifyMask | ExposureMask);
-   if (x_untrap_errors() || !ok)
+   if (_ld_x11_untrap_errors() || !ok)
       return 0;
    width = given_w = attr.width;
    height = given_h = attr.height;
    gone = exposed = destroyed = 0;
-   if (!dc_open(&dc, display, target))
+   if (!_ld_x11_dc_open(&dc, display, target))
       return 0;
    return 1;
 }
 
-unsigned long host_window_root(void)
-{
-   Display *d = x_display();
-   return d ? (unsigned long)DefaultRootWindow(d) : 0;
-}
-
 int host_window_attach(unsigned long id)
 {
-   display = x_display();
+   display = _ld_x11_display();
    if (!display)
       return -1;
    target = id ? (Window)id : DefaultRootWindow(display);
@@ -70,7 +62,7 @@ int host_window_create(int w, int h, const char *title)
 {
    XSetWindowAttributes attr;
 
-   display = x_display();
+   display = _ld_x11_display();
    if (!display)
       return -1;
    memset(&attr, 0, sizeof(attr));
@@ -124,12 +116,12 @@ static void handle_event(const XEvent *ev)
  */
 static void take_events(void)
 {
-   while (!x_connection_lost() && XEventsQueued(display, QueuedAfterReading) > 0) {
+   while (!_ld_x11_connection_lost() && XEventsQueued(display, QueuedAfterReading) > 0) {
       XEvent ev;
       XNextEvent(display, &ev);
       handle_event(&ev);
    }
-   if (x_connection_lost())
+   if (_ld_x11_connection_lost())
       gone = 1;
 }
 
@@ -182,7 +174,7 @@ static void release_cells(void)
       XDestroyImage(cell_image);
       cell_image = NULL;
    }
-   if (cell_count && !x_connection_lost())
+   if (cell_count && !_ld_x11_connection_lost())
       XFreeColors(display, cells_map, cells, cell_count, 0);
    cell_count = 0;
 }
@@ -284,7 +276,7 @@ static void put_true_colour(BITMAP *bmp)
 
 void host_window_show(BITMAP *bmp)
 {
-   if (!display || gone || x_connection_lost())
+   if (!display || gone || _ld_x11_connection_lost())
       return;
    if (take_cells()) {
       store_cells();
@@ -297,7 +289,7 @@ void host_window_show(BITMAP *bmp)
 
 void host_window_cycle(BITMAP *bmp)
 {
-   if (!display || gone || x_connection_lost())
+   if (!display || gone || _ld_x11_connection_lost())
       return;
    if (cell_count) {
       store_cells();
@@ -312,8 +304,8 @@ void host_window_close(void)
    if (!display)
       return;
    release_cells();
-   dc_close(&dc);
-   if (!x_connection_lost()) {
+   _ld_x11_dc_close(&dc);
+   if (!_ld_x11_connection_lost()) {
       if (own_window && !destroyed)
          XDestroyWindow(display, target);
       else if (!destroyed)

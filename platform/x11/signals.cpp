@@ -1,7 +1,8 @@
 /* Quit signals: the handler only raises a flag and writes a byte to a
  * pipe, so that the program's own loop ends the run.
  */
-#include "platform/signals.h"
+
+#include "platform/winapi.h"
 
 #include <errno.h>
 #include <fcntl.h>
