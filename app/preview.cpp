@@ -4,9 +4,11 @@
 #include "app/modes.h"
 #include "app/preview.h"
 #include "platform/winapi.h"
+#include "scene/cancel.h"
 #include "scene/scene.h"
 #include "settings/config.h"
 
+#include <chrono>
 #include <errno.h>
 #include <stdlib.h>
 #include <time.h>
@@ -16,6 +18,29 @@
 #define PREVIEW_TIMER   1
 #define PREVIEW_PERIOD  15
 #define PREVIEW_DEFAULT_SIZE 256
+#define PREVIEW_PANE_CHECK_MS 100
+
+static HWND preview_parent;
+static std::chrono::steady_clock::time_point pane_checked;
+
+/* preview_stop_check:
+ *  The scene stops building on a quit signal, or when the host's pane is
+ *  gone (looked at every PREVIEW_PANE_CHECK_MS).
+ */
+static int preview_stop_check(void)
+{
+   RECT client;
+
+   if (quit_requested())
+      return -1;
+   if (!preview_parent)
+      return 0;
+   auto now = std::chrono::steady_clock::now();
+   if (now - pane_checked < std::chrono::milliseconds(PREVIEW_PANE_CHECK_MS))
+      return 0;
+   pane_checked = now;
+   return !GetClientRect(preview_parent, &client);
+}
 
 /* preview_step:
  *  One cycling step of the preview: rotates and uploads p, then rests 16 ms
@@ -102,9 +127,11 @@ int do_preview(HINSTANCE instance, HINSTANCE previous, HWND parent)
    if (width <= 0 || height <= 0)
       return 1;
 
+   hold_quit_signals();
    if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0)
       return 1;
    install_timer_without_hardware();
+   install_quit_signals();
    set_palette(default_palette);
    set_gdi_color_format();
 
@@ -114,7 +141,16 @@ int do_preview(HINSTANCE instance, HINSTANCE previous, HWND parent)
 
    srand((unsigned)time(NULL));
    read_config();
-   ss_init();
+   preview_parent = parent;
+   pane_checked = std::chrono::steady_clock::now();
+   ss_set_cancel(preview_stop_check);
+   int stopped = ss_init();
+   ss_set_cancel(NULL);
+   if (stopped) {
+      destroy_bitmap(buffer);
+      buffer = NULL;
+      return 0;
+   }
    preview_step();
 
    if (parent)
@@ -133,9 +169,14 @@ int do_preview(HINSTANCE instance, HINSTANCE previous, HWND parent)
    ShowWindow(window, SW_SHOW);
    UpdateWindow(window);
 
-   while (GetMessageA(&message, 0, 0, 0)) {
+   /* The timer wakes the loop every period, so a signal is seen promptly. */
+   while (!quit_requested() && GetMessageA(&message, 0, 0, 0)) {
       TranslateMessage(&message);
       DispatchMessageA(&message);
+   }
+   if (quit_requested()) {
+      DestroyWindow(window);
+      message.wParam = 0;
    }
 
    destroy_bitmap(buffer);

@@ -77,13 +77,15 @@ int mousepressed(void)
 }
 
 /* saver_should_end:
- *  The stop check while the scene is built: -1 once a key, a mouse button
- *  or mouse movement has come, so that the run ends at once instead of
- *  after the build. While F12 is held the picture is finished, so that it
- *  can be saved.
+ *  The stop check while the scene is built: -1 once a quit signal, a key,
+ *  a mouse button or mouse movement has come, so that the run ends at once
+ *  instead of after the build. While F12 is held (and no signal came) the
+ *  picture is finished, so that it can be saved.
  */
 static int saver_should_end(void)
 {
+   if (quit_requested())
+      return -1;
    if (key[KEY_F12])
       return 0;
    return (keypressed() || mousepressed()) ? -1 : 0;
@@ -111,7 +113,9 @@ int do_saver(void)
    int monitor_count = get_monitor_rects(monitors, MONITORS_ASKED);
 
    /* Without a display the library cannot start, and nothing of it may be
-    * used then. */
+    * used then. Its start installs signal handlers of its own: ours go back
+    * once it is up. */
+   hold_quit_signals();
    if (allegro_init() != 0) {
       ReleaseMutex(mutex);
       return 1;
@@ -119,6 +123,7 @@ int do_saver(void)
    install_keyboard();
    install_mouse();
    install_pacing();
+   install_quit_signals();
    set_color_depth(8);
 
    if (set_screen_resolution() != 0) {
@@ -150,7 +155,7 @@ int do_saver(void)
 
    if (built == 0) {
       blit(buffer, screen, 0, 0, 0, 0, buffer->w, buffer->h);
-      while (!keypressed() && !mousepressed()) {
+      while (!keypressed() && !mousepressed() && !quit_requested()) {
          vsync();
          ss_update(TRUE);
          rest(16);
@@ -162,8 +167,9 @@ int do_saver(void)
     * redraws from the library's input thread. */
    remove_display_switch_callback(force_draw);
 
-   /* a scene cut short is no picture: nothing to save */
-   if (built == 0 && key[KEY_F12])
+   /* a scene cut short is no picture, and a run told to end by a signal
+    * shows no message: nothing to save */
+   if (built == 0 && !quit_requested() && key[KEY_F12])
       screenshot(buffer);
 
    BITMAP *b = buffer;

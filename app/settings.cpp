@@ -5,6 +5,7 @@
 #include "app/modes.h"
 #include "scene/scene.h"
 #include "settings/config.h"
+#include "platform/winapi.h"
 
 #include <allegro.h>
 
@@ -126,7 +127,9 @@ int do_settings(HINSTANCE instance, HWND parent)
 {
    INT_PTR r;
 
+   hold_quit_signals();
    allegro_init();
+   install_quit_signals();
    read_config();
 
    bmp_peace = LoadBitmapA(instance, MAKEINTRESOURCEA(IDB_PEACE));

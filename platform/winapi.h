@@ -390,4 +390,64 @@ int file_remove(const char *path);
  * mode is set: some X servers move the pointer when asked. */
 int get_monitor_rects(RECT *out, int max);
 
+/* ---- Quit signals (SIGTERM, SIGINT, SIGHUP, SIGQUIT; on Windows the
+ * console's Ctrl+C, Ctrl+Break and close events) ---- */
+
+/* hold_quit_signals: installs the handlers of install_quit_signals but holds
+ * the signals back in the calling thread and the threads it starts until
+ * install_quit_signals; call it before starting the graphics library, whose
+ * start installs handlers of its own and whose shutdown then puts ours back.
+ * The first call of either function notes the signals inherited as ignored. */
+void hold_quit_signals(void);
+
+/* install_quit_signals: the quit signals only raise the quit flag and wake
+ * quit_wake_fd; one inherited as ignored stays ignored. Lets held signals
+ * in. Call again after anything that installs handlers of its own. */
+void install_quit_signals(void);
+
+/* quit_requested: non-zero once a quit signal has arrived. */
+int quit_requested(void);
+
+/* quit_wake_fd: a descriptor that turns readable when a quit signal arrives,
+ * for loops that sleep in poll; -1 before install_quit_signals. */
+int quit_wake_fd(void);
+
+/* ---- A host's window (XScreenSaver, xsecurelock), or one of our own ---- */
+
+#define HOST_GONE     1   /* destroyed or closed, or the display lost */
+#define HOST_RESIZED  2   /* size differs from what host_window_size last gave */
+#define HOST_EXPOSED  4   /* part of it needs the picture again */
+
+/* host_window_attach: takes window id (0: the default screen's root) as the
+ * target, watching its size and end; creates, maps and grabs nothing. 0 on
+ * success, -1 without a display, -2 when id names no window. */
+int host_window_attach(unsigned long id);
+
+/* host_window_create: a resizable top-level window of our own, w x h, titled
+ * title, as the target; its close button counts as its end. 0 on success,
+ * -1 without a display. */
+int host_window_create(int w, int h, const char *title);
+
+/* host_window_size: the target's current size; clears HOST_RESIZED. */
+void host_window_size(int *w, int *h);
+
+/* host_window_events: takes the events that have arrived and, when no state
+ * bit and no quit signal is pending, waits for one up to wait_ms (0: no
+ * wait). The HOST_* bits; HOST_EXPOSED clears by being returned, HOST_GONE
+ * stays. */
+int host_window_events(int wait_ms);
+
+/* host_window_show: the whole of bmp (8-bit) at (0, 0) through the library's
+ * current palette, in the window's visual; on a writable colormap (8-bit
+ * PseudoColor) the indices go up once as colour cells and the palette into
+ * the cells. */
+void host_window_show(BITMAP *bmp);
+
+/* host_window_cycle: bmp through a changed current palette: on a colormap
+ * only the cells are stored, otherwise the picture is put again. */
+void host_window_cycle(BITMAP *bmp);
+
+/* host_window_close: releases the drawing state; destroys our own window. */
+void host_window_close(void);
+
 #endif

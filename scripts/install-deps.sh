@@ -8,7 +8,9 @@ packages=(
   liballegro4-dev
   libx11-dev libxext-dev libxinerama-dev libxrandr-dev
   libgtest-dev libbenchmark-dev
-  xvfb xserver-xephyr x11-utils xdotool x11-xserver-utils imagemagick
+  xvfb x11-utils xdotool x11-xserver-utils imagemagick
+  xscreensaver xsecurelock xserver-xephyr
+  dpkg-dev fakeroot util-linux
 )
 
 missing=()

@@ -97,6 +97,16 @@ bool xvfb_start(xvfb_server *server, int w, int h, int depth)
    return x_server_start(server, { "Xvfb", "-screen", "0", screen, "-nolisten", "tcp", "-noreset" });
 }
 
+bool xephyr_start(xvfb_server *server, const std::string &outer, const std::vector<std::string> &args)
+{
+   std::vector<std::string> argv = { "Xephyr" };
+   argv.insert(argv.end(), args.begin(), args.end());
+   argv.push_back("-nolisten");
+   argv.push_back("tcp");
+   argv.push_back("-noreset");
+   return x_server_start(server, argv, outer);
+}
+
 void xvfb_stop(xvfb_server *server)
 {
    if (server->pid <= 0)

@@ -27,6 +27,12 @@ bool xvfb_start(xvfb_server *server, int w = 1024, int h = 768, int depth = 24);
 bool x_server_start(xvfb_server *server, const std::vector<std::string> &args,
                     const std::string &host = "");
 
+/* Starts Xephyr with args (screens, +xinerama ...) as a window on the
+ * display outer, on a free display number, and waits until it accepts
+ * connections. Stop it with xvfb_stop.
+ */
+bool xephyr_start(xvfb_server *server, const std::string &outer, const std::vector<std::string> &args);
+
 /* Stops the server and reaps it. */
 void xvfb_stop(xvfb_server *server);
 

@@ -168,7 +168,7 @@ INT_PTR DialogBoxParamA(HINSTANCE, LPCSTR name, HWND parent, DLGPROC proc, LPARA
             EndDialog((HWND)_ld_x11_library_window(), IDCANCEL);
          continue;
       }
-      if (_ld_x11_ctl_close_requested) {
+      if (_ld_x11_ctl_close_requested || quit_requested()) {
          _ld_x11_ctl_close_requested = 0;
          _ld_x11_dm_escape();
          continue;

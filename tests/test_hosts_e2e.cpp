@@ -1,0 +1,718 @@
+/* Host mode end to end: a given window, the command line's bad cases, and
+ * the real hosts (XScreenSaver's daemon, on one monitor and on two, and
+ * xsecurelock) running the program as their saver.
+ */
+#include "tests/support/process.h"
+#include "tests/support/scene_match.h"
+#include "tests/support/xvfb.h"
+
+#include <gtest/gtest.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <dirent.h>
+#include <signal.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const char *const HOST_USER = "lumidaisy-host";
+
+/* Live (not zombie) processes whose first argument is arg0. */
+std::vector<pid_t> processes_of(const std::string &arg0)
+{
+   std::vector<pid_t> found;
+   DIR *proc = opendir("/proc");
+   if (!proc)
+      return found;
+   while (struct dirent *e = readdir(proc)) {
+      pid_t pid = (pid_t)atoi(e->d_name);
+      if (pid <= 0)
+         continue;
+      std::string dir = std::string("/proc/") + e->d_name;
+      std::string cmd = read_file(dir + "/cmdline");
+      if (cmd.compare(0, arg0.size() + 1, arg0 + std::string(1, '\0')) != 0)
+         continue;
+      std::string stat = read_file(dir + "/stat");
+      size_t close = stat.rfind(')');
+      if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z')
+         found.push_back(pid);
+   }
+   closedir(proc);
+   return found;
+}
+
+/* Waits up to timeout_ms until none of pids is alive. */
+bool all_gone(const std::vector<pid_t> &pids, int timeout_ms)
+{
+   for (int waited = 0; waited <= timeout_ms; waited += 5) {
+      bool alive = false;
+      for (pid_t pid : pids) {
+         std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+         size_t close = stat.rfind(')');
+         if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z')
+            alive = true;
+      }
+      if (!alive)
+         return true;
+      usleep(5000);
+   }
+   return false;
+}
+
+/* Polls a grab of the display's root (sw x sh) until every block shows its
+ * scene at a step other than other_than; the steps, or empty on timeout.
+ */
+struct block {
+   const rendered_scene *scene;
+   int x, y;
+};
+
+std::vector<int> wait_scenes(const std::string &display, int sw, int sh,
+                             const std::vector<block> &blocks, int other_than, int timeout_ms)
+{
+   for (int waited = 0; waited < timeout_ms; waited += 100) {
+      std::vector<uint32_t> px;
+      if (x_grab(display, 0, 0, 0, sw, sh, &px)) {
+         std::vector<int> steps;
+         for (const block &b : blocks) {
+            int k = scene_step(*b.scene, px, sw, b.x, b.y);
+            if (k < 0 || k == other_than)
+               break;
+            steps.push_back(k);
+         }
+         if (steps.size() == blocks.size())
+            return steps;
+      }
+      usleep(100000);
+   }
+   return {};
+}
+
+/* ---- A given window ---------------------------------------------------- */
+
+class GivenWindow : public ::testing::TestWithParam<bool> {
+protected:
+   static xvfb_server server;
+   std::string tmp, data;
+   Display *d = nullptr;
+
+   static void SetUpTestSuite() { ASSERT_TRUE(xvfb_start(&server, 640, 480, 24)); }
+   static void TearDownTestSuite() { xvfb_stop(&server); }
+   void SetUp() override
+   {
+      tmp = make_temp_dir();
+      data = tmp + "/data";
+      mkdir(data.c_str(), 0755);
+      d = XOpenDisplay(server.display.c_str());
+      ASSERT_NE(d, nullptr);
+   }
+   void TearDown() override
+   {
+      if (d)
+         XCloseDisplay(d);
+      remove_tree(tmp);
+   }
+
+   void render(int w, int h, rendered_scene *s)
+   {
+      std::string why;
+      ASSERT_TRUE(render_scene(LUMIDAISY_RENDER_BIN, w, h, tmp, { "APPDATA=" + data }, s, &why)) << why;
+   }
+
+   /* Polls the window until it shows scene s (at a step other than
+    * other_than); the step or -1. */
+   int wait_in_window(Window win, const rendered_scene &s, int other_than = -1)
+   {
+      for (int waited = 0; waited < 60000; waited += 100) {
+         std::vector<uint32_t> px;
+         if (x_grab(server.display, win, 0, 0, s.w, s.h, &px)) {
+            int k = scene_step(s, px, s.w, 0, 0);
+            if (k >= 0 && k != other_than)
+               return k;
+         }
+         usleep(100000);
+      }
+      return -1;
+   }
+};
+
+xvfb_server GivenWindow::server;
+
+TEST_P(GivenWindow, DrawsFollowsItsSizeAndEndsWithIt)
+{
+   bool hex = GetParam();
+   Window win = XCreateSimpleWindow(d, DefaultRootWindow(d), 10, 10, 320, 240, 0, 0, 0);
+   XMapWindow(d, win);
+   XSync(d, False);
+   char id[32];
+   snprintf(id, sizeof(id), hex ? "0x%lx" : "%lu", (unsigned long)win);
+
+   rendered_scene small, large;
+   render(320, 240, &small);
+   render(400, 300, &large);
+
+   std::string out = tmp + "/out.txt";
+   pid_t pid = spawn_process({ LUMIDAISY_BIN, "--window-id", id },
+                             { "DISPLAY=" + server.display, "APPDATA=" + data }, out.c_str());
+   int first = wait_in_window(win, small);
+   EXPECT_GE(first, 0) << "the scene never showed: " << read_file(out);
+   EXPECT_GE(wait_in_window(win, small, first), 0) << "the palette does not cycle";
+
+   XResizeWindow(d, win, 400, 300);
+   XSync(d, False);
+   EXPECT_GE(wait_in_window(win, large), 0) << "the picture did not follow the new size";
+
+   XDestroyWindow(d, win);
+   XSync(d, False);
+   int code = -1;
+   if (!wait_process(pid, 1000, &code)) {
+      ADD_FAILURE() << "still running a second after its window was destroyed";
+      kill_process(pid);
+      return;
+   }
+   EXPECT_EQ(code, 0) << read_file(out);
+}
+
+INSTANTIATE_TEST_SUITE_P(HexAndDecimal, GivenWindow, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "hex" : "decimal"; });
+
+TEST_F(GivenWindow, RootWithHostOptionsDrawsAndSaysVisualIsIgnored)
+{
+   rendered_scene s;
+   render(640, 480, &s);
+   std::string out = tmp + "/out.txt";
+   pid_t pid = spawn_process({ LUMIDAISY_BIN, "-root", "-visual", "TrueColor", "-fps", "-install" },
+                             { "DISPLAY=" + server.display, "APPDATA=" + data, "XSCREENSAVER_WINDOW" },
+                             out.c_str());
+   std::vector<int> k = wait_scenes(server.display, 640, 480, { { &s, 0, 0 } }, -1, 60000);
+   EXPECT_EQ(k.size(), 1u) << "the root window never showed the scene: " << read_file(out);
+   kill(pid, SIGTERM);
+   int code = -1;
+   ASSERT_TRUE(wait_process(pid, 30000, &code));
+   EXPECT_EQ(code, 0);
+   EXPECT_NE(read_file(out).find("-visual is ignored"), std::string::npos) << read_file(out);
+}
+
+TEST_F(GivenWindow, SettingsFlagsOverrideTheFileForOneRun)
+{
+   std::string folder = data + "/Quillomar Software";
+   mkdir(folder.c_str(), 0755);
+   write_file(folder + "/Lumidaisy.ini", "[settings]\nstyle = 6\n");
+   rendered_scene s;
+   std::string why;
+   ASSERT_TRUE(render_scene(LUMIDAISY_RENDER_BIN, 640, 480, tmp, { "APPDATA=" + data }, &s, &why,
+                            { "--style", "1", "--total-colors", "5", "--color", "2:63,0,0" })) << why;
+   pid_t pid = spawn_process({ LUMIDAISY_BIN, "--root", "--style=1", "--total-colors", "5",
+                               "-color", "2:63,0,0" },
+                             { "DISPLAY=" + server.display, "APPDATA=" + data, "XSCREENSAVER_WINDOW" });
+   std::vector<int> k = wait_scenes(server.display, 640, 480, { { &s, 0, 0 } }, -1, 60000);
+   EXPECT_EQ(k.size(), 1u) << "the overridden scene never showed";
+   kill(pid, SIGTERM);
+   int code = -1;
+   ASSERT_TRUE(wait_process(pid, 30000, &code));
+   EXPECT_EQ(code, 0);
+   EXPECT_EQ(read_file(folder + "/Lumidaisy.ini"), "[settings]\nstyle = 6\n");
+}
+
+/* ---- Other visuals ----------------------------------------------------- */
+
+/* The root window's pixels as they are (raw) and as the colours they show
+ * (0xRRGGBB, through the colormap), read in one go. */
+bool grab_shown(const std::string &display, int w, int h, std::vector<unsigned long> *raw,
+                std::vector<uint32_t> *shown)
+{
+   Display *d = XOpenDisplay(display.c_str());
+   if (!d)
+      return false;
+   XImage *img = XGetImage(d, DefaultRootWindow(d), 0, 0, (unsigned)w, (unsigned)h, AllPlanes, ZPixmap);
+   if (!img) {
+      XCloseDisplay(d);
+      return false;
+   }
+   raw->resize((size_t)w * h);
+   for (int y = 0; y < h; y++)
+      for (int x = 0; x < w; x++)
+         (*raw)[(size_t)y * w + x] = XGetPixel(img, x, y);
+   XDestroyImage(img);
+   std::vector<unsigned long> distinct(*raw);
+   std::sort(distinct.begin(), distinct.end());
+   distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+   std::vector<XColor> colours(distinct.size());
+   for (size_t i = 0; i < distinct.size(); i++)
+      colours[i].pixel = distinct[i];
+   XQueryColors(d, DefaultColormap(d, DefaultScreen(d)), colours.data(), (int)colours.size());
+   shown->resize(raw->size());
+   for (size_t i = 0; i < raw->size(); i++) {
+      size_t at = std::lower_bound(distinct.begin(), distinct.end(), (*raw)[i]) - distinct.begin();
+      (*shown)[i] = (uint32_t)(colours[at].red >> 8) << 16 | (uint32_t)(colours[at].green >> 8) << 8 |
+                    (colours[at].blue >> 8);
+   }
+   XCloseDisplay(d);
+   return true;
+}
+
+/* Pixels of one palette index all show one colour, and the picture shows
+ * at least min_colours colours. */
+bool shows_scene(const rendered_scene &s, const std::vector<uint32_t> &shown, size_t min_colours)
+{
+   std::vector<int64_t> of_index(256, -1);
+   std::vector<uint32_t> seen;
+   for (size_t i = 0; i < shown.size(); i++) {
+      int64_t &c = of_index[s.index[i]];
+      if (c < 0)
+         c = shown[i];
+      else if (c != shown[i])
+         return false;
+   }
+   for (int64_t c : of_index)
+      if (c >= 0)
+         seen.push_back((uint32_t)c);
+   std::sort(seen.begin(), seen.end());
+   return (size_t)(std::unique(seen.begin(), seen.end()) - seen.begin()) >= min_colours;
+}
+
+class OtherVisual : public ::testing::TestWithParam<int> {};
+
+TEST_P(OtherVisual, AnimatesInTheWindowsOwnVisual)
+{
+   int depth = GetParam();
+   xvfb_server server{};
+   ASSERT_TRUE(xvfb_start(&server, 320, 240, depth));
+   std::string tmp = make_temp_dir(), why;
+   rendered_scene s;
+   ASSERT_TRUE(render_scene(LUMIDAISY_RENDER_BIN, 320, 240, tmp, { "APPDATA=" + tmp }, &s, &why)) << why;
+   pid_t pid = spawn_process({ LUMIDAISY_BIN, "--root" },
+                             { "DISPLAY=" + server.display, "APPDATA=" + tmp, "XSCREENSAVER_WINDOW" },
+                             (tmp + "/out.txt").c_str());
+
+   std::vector<unsigned long> raw, raw_later;
+   std::vector<uint32_t> shown, later;
+   bool first = false, moved = false;
+   for (int waited = 0; waited < 60000 && !first; waited += 100) {
+      first = grab_shown(server.display, 320, 240, &raw, &shown) && shows_scene(s, shown, 64);
+      if (!first)
+         usleep(100000);
+   }
+   EXPECT_TRUE(first) << "no scene at depth " << depth << ": " << read_file(tmp + "/out.txt");
+   for (int waited = 0; first && waited < 10000 && !moved; waited += 50) {
+      usleep(50000);
+      moved = grab_shown(server.display, 320, 240, &raw_later, &later) && shows_scene(s, later, 64) &&
+              later != shown;
+   }
+   EXPECT_TRUE(moved) << "the colours do not cycle at depth " << depth;
+   if (depth == 8) {
+      EXPECT_TRUE(raw_later == raw) << "a colormap window gets its cells changed, never new pixels";
+   }
+
+   kill(pid, SIGTERM);
+   int code = -1;
+   EXPECT_TRUE(wait_process(pid, 30000, &code));
+   EXPECT_EQ(code, 0);
+   xvfb_stop(&server);
+   remove_tree(tmp);
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, OtherVisual, ::testing::Values(16, 8),
+                         [](const ::testing::TestParamInfo<int> &i) { return std::to_string(i.param) + "bit"; });
+
+struct bad_case {
+   const char *name;
+   std::vector<std::string> args;
+   const char *xscreensaver_window;   /* NULL: unset */
+   int code;
+   const char *named;                 /* what the one line must name */
+};
+
+const bad_case bad_cases[] = {
+   { "IdNotANumber", { "--window-id", "zz" }, nullptr, 2, "zz" },
+   { "IdZero", { "--window-id", "0" }, nullptr, 2, "'0'" },
+   { "IdHexWithoutDigits", { "-window-id", "0x" }, nullptr, 2, "0x" },
+   { "IdMissing", { "--window-id" }, nullptr, 2, "--window-id" },
+   { "IdTooLarge", { "--window-id", "0x100000000" }, nullptr, 2, "0x100000000" },
+   { "NoSuchWindow", { "--window-id", "0x3fffffe" }, nullptr, 1, "0x3fffffe" },
+   { "BadEnvironmentId", { "--root" }, "12ab", 2, "12ab" },
+   { "UnknownOption", { "--root", "--colour", "1" }, nullptr, 2, "--colour" },
+   { "StyleNotANumber", { "--root", "--style", "seven" }, nullptr, 2, "seven" },
+   { "ColorSlotOutOfRange", { "--root", "-color", "8:1,2,3" }, nullptr, 2, "8:1,2,3" },
+   { "ValueOnAPlainOption", { "--root=1" }, nullptr, 2, "--root" },
+};
+
+class BadArgument : public ::testing::TestWithParam<bad_case> {
+protected:
+   static xvfb_server server;
+   static void SetUpTestSuite() { ASSERT_TRUE(xvfb_start(&server, 320, 240, 24)); }
+   static void TearDownTestSuite() { xvfb_stop(&server); }
+};
+
+xvfb_server BadArgument::server;
+
+TEST_P(BadArgument, OneLineAndTheDocumentedCode)
+{
+   const bad_case &c = GetParam();
+   std::vector<std::string> argv = { LUMIDAISY_BIN };
+   argv.insert(argv.end(), c.args.begin(), c.args.end());
+   std::vector<std::string> env = { "DISPLAY=" + server.display };
+   env.push_back(c.xscreensaver_window ? std::string("XSCREENSAVER_WINDOW=") + c.xscreensaver_window
+                                       : std::string("XSCREENSAVER_WINDOW"));
+   std::string out;
+   EXPECT_EQ(run_process(argv, env, 30000, &out), c.code) << out;
+   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+   EXPECT_NE(out.find(c.named), std::string::npos) << out;
+   std::vector<uint32_t> px;
+   ASSERT_TRUE(x_grab(server.display, 0, 0, 0, 320, 240, &px));
+   for (uint32_t p : px)
+      ASSERT_EQ(p, px[0]) << "something was drawn";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadArgument, ::testing::ValuesIn(bad_cases),
+                         [](const ::testing::TestParamInfo<bad_case> &i) { return std::string(i.param.name); });
+
+/* ---- XScreenSaver's daemon --------------------------------------------- */
+
+/* The daemon refuses to run savers as root: a test running as root runs it
+ * as an unprivileged user made for the purpose. Where such a user cannot
+ * run programs at all (a machine whose root folder is closed to others),
+ * the daemon runs in a user namespace of its own instead, where it sees
+ * itself as an unprivileged user while the files stay readable.
+ */
+enum { AS_SELF, AS_HOST_USER, AS_NAMESPACE_USER };
+int host_user_way = -1;
+
+bool prepare_host_user(std::string *why)
+{
+   std::string out;
+   if (host_user_way >= 0)
+      return true;
+   if (getuid() != 0) {
+      host_user_way = AS_SELF;
+      return true;
+   }
+   if (run_process({ "id", HOST_USER }, {}, 10000, &out) != 0 &&
+       run_process({ "useradd", "--system", "--no-create-home", "--shell", "/usr/sbin/nologin", HOST_USER },
+                   {}, 30000, &out) != 0) {
+      *why = "cannot make the user " + std::string(HOST_USER) + ": " + out;
+      return false;
+   }
+   if (run_process({ "setpriv", "--reuid=" + std::string(HOST_USER), "--regid=" + std::string(HOST_USER),
+                     "--clear-groups", "/bin/true" }, {}, 10000, &out) == 0) {
+      host_user_way = AS_HOST_USER;
+      return true;
+   }
+   if (run_process({ "unshare", "--user", "/bin/true" }, {}, 10000, &out) == 0) {
+      host_user_way = AS_NAMESPACE_USER;
+      return true;
+   }
+   *why = "neither " + std::string(HOST_USER) + " nor a user namespace can run programs here";
+   return false;
+}
+
+std::vector<std::string> as_host_user(const std::vector<std::string> &argv)
+{
+   std::vector<std::string> full;
+   if (host_user_way == AS_HOST_USER)
+      full = { "setpriv", "--reuid=" + std::string(HOST_USER), "--regid=" + std::string(HOST_USER),
+               "--clear-groups" };
+   else if (host_user_way == AS_NAMESPACE_USER)
+      full = { "unshare", "--user" };
+   full.insert(full.end(), argv.begin(), argv.end());
+   return full;
+}
+
+class XScreenSaver : public ::testing::Test {
+protected:
+   xvfb_server outer{}, inner{};
+   std::string tmp, home, data, display;
+   pid_t daemon = 0;
+
+   void SetUp() override
+   {
+      std::string why;
+      ASSERT_TRUE(prepare_host_user(&why)) << why;
+      tmp = make_temp_dir();
+      chmod(tmp.c_str(), 0755);
+      home = tmp + "/home";
+      data = tmp + "/data";
+      mkdir(home.c_str(), 0755);
+      mkdir(data.c_str(), 0755);
+      write_file(home + "/.xscreensaver",
+                 "mode: one\nselected: 0\nlock: False\nfade: False\nunfade: False\n"
+                 "splash: False\ndpmsEnabled: False\ntimeout: 0:30:00\n"
+                 "programs: \"Lumidaisy\" " + std::string(LUMIDAISY_BIN) + " --root \\n\n");
+      if (host_user_way == AS_HOST_USER) {
+         std::string out;
+         ASSERT_EQ(run_process({ "chown", "-R", HOST_USER, home }, {}, 10000, &out), 0) << out;
+      }
+   }
+
+   void TearDown() override
+   {
+      if (daemon > 0) {
+         kill(daemon, SIGTERM);
+         int code;
+         if (!wait_process(daemon, 10000, &code))
+            kill_process(daemon);
+      }
+      for (pid_t pid : processes_of(LUMIDAISY_BIN))
+         if (read_file("/proc/" + std::to_string(pid) + "/environ").find("DISPLAY=" + display) != std::string::npos)
+            kill_process(pid);
+      xvfb_stop(&inner);
+      xvfb_stop(&outer);
+      remove_tree(tmp);
+   }
+
+   std::string path_prefix;   /* folders searched for the saver before PATH */
+
+   std::vector<std::string> user_env()
+   {
+      std::string path = getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin";
+      return { "HOME=" + home, "DISPLAY=" + display, "APPDATA", "XSCREENSAVER_WINDOW",
+               "PATH=" + path_prefix + path };
+   }
+
+   void start_daemon()
+   {
+      daemon = spawn_process(as_host_user({ "xscreensaver", "-no-splash" }), user_env(),
+                             (tmp + "/daemon.txt").c_str());
+      ASSERT_GT(daemon, 0);
+   }
+
+   /* xscreensaver-command, retried until the daemon answers. */
+   void command(const char *what)
+   {
+      std::string out;
+      for (int tries = 0; tries < 300; tries++) {
+         if (run_process(as_host_user({ "xscreensaver-command", what }), user_env(), 30000, &out) == 0)
+            return;
+         usleep(100000);
+      }
+      FAIL() << "xscreensaver-command " << what << ": " << out << read_file(tmp + "/daemon.txt");
+   }
+
+   void render(int w, int h, rendered_scene *s)
+   {
+      std::string why;
+      ASSERT_TRUE(render_scene(LUMIDAISY_RENDER_BIN, w, h, tmp, { "APPDATA=" + data }, s, &why)) << why;
+   }
+
+   /* Our savers of this display, once there are count of them. */
+   std::vector<pid_t> our_savers(size_t count)
+   {
+      std::vector<pid_t> mine;
+      for (int waited = 0; waited < 60000 && mine.size() < count; waited += 50) {
+         mine.clear();
+         for (pid_t pid : processes_of(LUMIDAISY_BIN))
+            if (read_file("/proc/" + std::to_string(pid) + "/environ").find("DISPLAY=" + display) != std::string::npos)
+               mine.push_back(pid);
+         if (mine.size() < count)
+            usleep(50000);
+      }
+      return mine;
+   }
+};
+
+TEST_F(XScreenSaver, ActivateShowsTheSceneAndDeactivateEndsIt)
+{
+   ASSERT_TRUE(xvfb_start(&outer, 1024, 768, 24));
+   display = outer.display;
+   rendered_scene s;
+   render(1024, 768, &s);
+   start_daemon();
+   command("-activate");
+
+   std::vector<int> first = wait_scenes(display, 1024, 768, { { &s, 0, 0 } }, -1, 60000);
+   ASSERT_EQ(first.size(), 1u) << "the scene never filled the screen: " << read_file(tmp + "/daemon.txt");
+   EXPECT_EQ(wait_scenes(display, 1024, 768, { { &s, 0, 0 } }, first[0], 60000).size(), 1u)
+      << "the palette does not cycle";
+
+   std::vector<pid_t> savers = our_savers(1);
+   ASSERT_EQ(savers.size(), 1u);
+   command("-deactivate");
+   EXPECT_TRUE(all_gone(savers, 1000)) << "the saver outlived the deactivation by a second";
+}
+
+TEST_F(XScreenSaver, TwoMonitorsCycleInStep)
+{
+   ASSERT_TRUE(xvfb_start(&outer, 1900, 800, 24));
+   ASSERT_TRUE(xephyr_start(&inner, outer.display,
+                            { "+xinerama", "-screen", "800x600+0+0", "-screen", "1024x768+800+0" }));
+   display = inner.display;
+   rendered_scene left, right;
+   render(800, 600, &left);
+   render(1024, 768, &right);
+   start_daemon();
+   command("-activate");
+
+   std::vector<pid_t> savers = our_savers(2);
+   EXPECT_EQ(savers.size(), 2u) << "one saver per monitor";
+   /* one grab of both monitors: the same moment on each */
+   std::vector<int> steps = wait_scenes(display, 1824, 768, { { &left, 0, 0 }, { &right, 800, 0 } },
+                                        -1, 60000);
+   ASSERT_EQ(steps.size(), 2u) << "each monitor shows a scene of its own size";
+   int apart = (steps[0] - steps[1] + 256) % 256;
+   EXPECT_LE(std::min(apart, 256 - apart), 1) << "phases " << steps[0] << " and " << steps[1];
+
+   command("-deactivate");
+   EXPECT_TRUE(all_gone(savers, 1000));
+}
+
+/* The Debian package: what it holds, the flags its settings XML passes,
+ * and XScreenSaver finding the program by name in the package's folder.
+ */
+TEST_F(XScreenSaver, FindsTheProgramOfTheDebianPackage)
+{
+   std::string out, pkg = tmp + "/pkg", root = tmp + "/root";
+   ASSERT_EQ(run_process({ "cpack", "-G", "DEB", "-B", pkg, "--config",
+                           std::string(LUMIDAISY_BINARY_DIR) + "/CPackConfig.cmake" },
+                         {}, 900000, &out), 0) << out;
+   std::string deb;
+   DIR *dir = opendir(pkg.c_str());
+   ASSERT_NE(dir, nullptr);
+   while (struct dirent *e = readdir(dir))
+      if (std::string(e->d_name).rfind("lumidaisy_", 0) == 0)
+         deb = pkg + "/" + e->d_name;
+   closedir(dir);
+   ASSERT_FALSE(deb.empty()) << out;
+
+   ASSERT_EQ(run_process({ "dpkg-deb", "-f", deb, "Depends" }, {}, 30000, &out), 0);
+   EXPECT_NE(out.find("liballegro4"), std::string::npos) << out;
+   ASSERT_EQ(run_process({ "dpkg-deb", "-x", deb, root }, {}, 60000, &out), 0) << out;
+   chmod(root.c_str(), 0755);
+   std::string hack = root + "/usr/libexec/xscreensaver/lumidaisy";
+   for (const std::string &f : { root + "/usr/bin/lumidaisy", hack,
+                                 root + "/usr/share/applications/screensavers/lumidaisy.desktop",
+                                 root + "/usr/share/man/man6/lumidaisy.6" })
+      EXPECT_TRUE(path_exists(f)) << f;
+
+   /* Every flag the settings XML can pass is one the program takes. */
+   std::string xml = read_file(root + "/usr/share/xscreensaver/config/lumidaisy.xml");
+   EXPECT_NE(xml.find("<command arg=\"--root\"/>"), std::string::npos);
+   std::vector<std::string> argv = { hack, "--window-id", "0x3fffffe" };
+   for (size_t at = 0; (at = xml.find("arg", at)) != std::string::npos; at++) {
+      size_t q = xml.find('"', at);
+      if (xml.compare(at, 9, "arg-set=\"") != 0 && xml.compare(at, 5, "arg=\"") != 0)
+         continue;
+      std::string flag = xml.substr(q + 1, xml.find('"', q + 1) - q - 1);
+      size_t percent = flag.find('%');
+      if (percent != std::string::npos)
+         flag.replace(percent, 1, "7");
+      size_t blank = flag.find(' ');
+      argv.push_back(flag.substr(0, blank));
+      if (blank != std::string::npos)
+         argv.push_back(flag.substr(blank + 1));
+   }
+   for (const char *name : { "Circles", "Rectangles", "Squares", "Tubes", "Hallway", "Moire Pattern",
+                             "Outward Streaks", "Random Noise" })
+      EXPECT_NE(xml.find(name), std::string::npos) << name;
+   ASSERT_GT(argv.size(), 20u);
+   ASSERT_TRUE(xvfb_start(&outer, 320, 240, 24));
+   display = outer.display;
+   EXPECT_EQ(run_process(argv, { "DISPLAY=" + display }, 30000, &out), 1)
+      << "a flag of the XML was refused: " << out;
+
+   /* The daemon runs "lumidaisy" by name from the package's saver folder. */
+   write_file(home + "/.xscreensaver",
+              "mode: one\nselected: 0\nlock: False\nfade: False\nunfade: False\n"
+              "splash: False\ndpmsEnabled: False\ntimeout: 0:30:00\n"
+              "programs: \"Lumidaisy\" lumidaisy --root \\n\n");
+   if (host_user_way == AS_HOST_USER) {
+      ASSERT_EQ(run_process({ "chown", "-R", HOST_USER, home }, {}, 10000, &out), 0) << out;
+   }
+   path_prefix = root + "/usr/libexec/xscreensaver:";
+   start_daemon();
+   command("-activate");
+   std::vector<pid_t> found;
+   for (int waited = 0; waited < 60000 && found.empty(); waited += 50) {
+      found = processes_of("lumidaisy");
+      usleep(50000);
+   }
+   ASSERT_EQ(found.size(), 1u) << read_file(tmp + "/daemon.txt");
+   char exe[4096] = "";
+   ssize_t n = readlink(("/proc/" + std::to_string(found[0]) + "/exe").c_str(), exe, sizeof(exe) - 1);
+   exe[n > 0 ? n : 0] = '\0';
+   EXPECT_EQ(std::string(exe), hack);
+   command("-deactivate");
+   EXPECT_TRUE(all_gone(found, 1000));
+}
+
+/* ---- xsecurelock ------------------------------------------------------- */
+
+struct locker_case {
+   const char *name;
+   bool through_xscreensaver_module;   /* saver_xscreensaver, else our program itself */
+};
+
+class Xsecurelock : public ::testing::TestWithParam<locker_case> {
+protected:
+   xvfb_server server{};
+   std::string tmp;
+   pid_t locker = 0;
+
+   void SetUp() override
+   {
+      tmp = make_temp_dir();
+      ASSERT_TRUE(xvfb_start(&server, 1024, 768, 24));
+   }
+   void TearDown() override
+   {
+      if (locker > 0)
+         kill_process(locker);
+      for (const std::string &arg0 : { std::string(LUMIDAISY_BIN), tmp + "/hacks/lumidaisy" })
+         for (pid_t pid : processes_of(arg0))
+            if (read_file("/proc/" + std::to_string(pid) + "/environ").find("DISPLAY=" + server.display) != std::string::npos)
+               kill_process(pid);
+      xvfb_stop(&server);
+      remove_tree(tmp);
+   }
+};
+
+TEST_P(Xsecurelock, ShowsTheSceneAndEndsWithTheLocker)
+{
+   const locker_case &c = GetParam();
+   std::string data = tmp + "/data", hacks = tmp + "/hacks";
+   mkdir(data.c_str(), 0755);
+   mkdir(hacks.c_str(), 0755);
+   ASSERT_EQ(symlink(LUMIDAISY_BIN, (hacks + "/lumidaisy").c_str()), 0);
+   rendered_scene s;
+   std::string why;
+   ASSERT_TRUE(render_scene(LUMIDAISY_RENDER_BIN, 1024, 768, tmp, { "APPDATA=" + data }, &s, &why)) << why;
+
+   std::vector<std::string> env = { "DISPLAY=" + server.display, "HOME=" + tmp, "APPDATA=" + data,
+                                    "XSECURELOCK_NO_COMPOSITE=1", "XSCREENSAVER_WINDOW" };
+   std::string arg0 = LUMIDAISY_BIN;
+   if (c.through_xscreensaver_module) {
+      env.push_back("XSECURELOCK_SAVER=saver_xscreensaver");
+      env.push_back("XSECURELOCK_XSCREENSAVER_PATH=" + hacks);
+      arg0 = hacks + "/lumidaisy";
+   }
+   else {
+      env.push_back("XSECURELOCK_SAVER=" + std::string(LUMIDAISY_BIN));
+   }
+   locker = spawn_process({ "xsecurelock" }, env, (tmp + "/locker.txt").c_str());
+
+   std::vector<int> k = wait_scenes(server.display, 1024, 768, { { &s, 0, 0 } }, -1, 60000);
+   ASSERT_EQ(k.size(), 1u) << "the scene never showed: " << read_file(tmp + "/locker.txt");
+   std::vector<pid_t> savers = processes_of(arg0);
+   ASSERT_EQ(savers.size(), 1u);
+
+   /* Without a password it ends only by being killed; its windows go. */
+   kill_process(locker);
+   locker = 0;
+   EXPECT_TRUE(all_gone(savers, 1000)) << "the saver outlived the locker by a second";
+}
+
+const locker_case locker_cases[] = {
+   { "XScreenSaverModule", true },
+   { "ProgramAsSaver", false },
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, Xsecurelock, ::testing::ValuesIn(locker_cases),
+                         [](const ::testing::TestParamInfo<locker_case> &i) { return std::string(i.param.name); });
+
+}  // namespace
