@@ -9,8 +9,14 @@
  *   removal, so the kernel frees it when both sides let go, however the
  *   program ends.
  * - execlp: a program started for a message box ends when we do.
+ * - waitpid: waiting for that program gives way to a quit signal, which
+ *   ends the program and so the message box; the signal handlers restart
+ *   interrupted calls, so the wait would otherwise go on.
  */
+#include "platform/winapi.h"
+
 #include <dlfcn.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdarg.h>
 #include <stddef.h>
@@ -18,6 +24,7 @@
 #include <sys/prctl.h>
 #include <sys/shm.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <X11/Xlib.h>
@@ -68,4 +75,26 @@ extern "C" int execlp(const char *file, const char *arg, ...)
    /* the started program gets SIGTERM when the thread that started it ends */
    prctl(PR_SET_PDEATHSIG, SIGTERM);
    return execvp(file, argv);
+}
+
+extern "C" pid_t waitpid(pid_t pid, int *status, int options)
+{
+   typedef pid_t (*waitpid_fn)(pid_t, int *, int);
+   static waitpid_fn real = (waitpid_fn)dlsym(RTLD_NEXT, "waitpid");
+
+   if (!real)
+      return -1;
+   if (pid <= 0 || (options & WNOHANG))
+      return real(pid, status, options);
+   for (;;) {
+      pid_t done = real(pid, status, options | WNOHANG);
+      if (done != 0)
+         return done;
+      if (quit_requested()) {
+         kill(pid, SIGTERM);
+         return real(pid, status, options);
+      }
+      struct pollfd wake = { quit_wake_fd(), POLLIN, 0 };
+      poll(&wake, wake.fd >= 0 ? 1 : 0, 50);
+   }
 }
