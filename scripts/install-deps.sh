@@ -9,6 +9,8 @@ packages=(
   libx11-dev libxext-dev
   libgtest-dev libbenchmark-dev
   xvfb x11-utils xdotool x11-xserver-utils imagemagick
+  g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 dpkg-dev patch
+  wine wine64 fonts-wine
 )
 
 missing=()
