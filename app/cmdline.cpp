@@ -1,6 +1,6 @@
 /* Command-line parsing for the entry. */
 #include "app/modes.h"
-#include "platform/active_window.h"
+#include "platform/winapi.h"
 
 #include <allegro.h>
 #include <stdlib.h>

@@ -2,7 +2,7 @@
 #ifndef LUMIDAISY_MODES_H
 #define LUMIDAISY_MODES_H
 
-#include "platform/win_types.h"
+#include "platform/winapi.h"
 
 /* WinMain:
  *  Chooses the mode from the command line (the arguments after the program's

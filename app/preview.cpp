@@ -3,8 +3,7 @@
  */
 #include "app/modes.h"
 #include "app/preview.h"
-#include "platform/allegro_timer.h"
-#include "platform/gdi.h"
+#include "platform/winapi.h"
 #include "scene/scene.h"
 
 #include <errno.h>

@@ -2,7 +2,7 @@
 #ifndef LUMIDAISY_PREVIEW_H
 #define LUMIDAISY_PREVIEW_H
 
-#include "platform/window.h"
+#include "platform/winapi.h"
 
 /* preview_wnd_proc:
  *  Window procedure of the class "sspreview": WM_CREATE starts timer 1 at

@@ -3,7 +3,7 @@
  */
 #include "app/modes.h"
 #include "app/saver.h"
-#include "platform/mutex.h"
+#include "platform/winapi.h"
 #include "scene/scene.h"
 
 #include <stdlib.h>

@@ -3,10 +3,10 @@
  */
 #include <benchmark/benchmark.h>
 
-#include "platform/gdi.h"
-#include "platform/window.h"
-#include "platform/x11_dc.h"
-#include "platform/x11_display.h"
+#include "platform/x11/gdi.h"
+#include "platform/x11/window.h"
+#include "platform/x11/dc.h"
+#include "platform/x11/display.h"
 #include "tests/support/xvfb.h"
 
 #include <errno.h>

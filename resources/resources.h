@@ -4,7 +4,7 @@
 #ifndef LUMIDAISY_RESOURCES_H
 #define LUMIDAISY_RESOURCES_H
 
-#include "platform/win_types.h"
+#include "platform/winapi.h"
 
 /* A palette-indexed bitmap: w x h indices into palette (0-255 components). */
 struct bitmap_resource {

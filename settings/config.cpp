@@ -5,7 +5,7 @@
  */
 #include "settings/config.h"
 #include "scene/scene.h"
-#include "platform/appdata.h"
+#include "platform/winapi.h"
 
 #include <stdio.h>
 #include <string.h>

@@ -4,7 +4,7 @@
  */
 #include "settings/config.h"
 #include "scene/scene.h"
-#include "platform/appdata.h"
+#include "platform/x11/appdata.h"
 #include "tests/support/process.h"
 
 #include <gtest/gtest.h>

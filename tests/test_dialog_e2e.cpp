@@ -2,10 +2,10 @@
  * driven with xdotool, its window read back and its configuration file
  * checked afterwards.
  */
-#include "platform/dialog_layout.h"
-#include "platform/dialog_manager.h"
+#include "platform/x11/dialog/layout.h"
+#include "platform/x11/dialog/manager.h"
 #include "resources/resources.h"
-#include "settings/dialog.h"
+#include "app/settings.h"
 #include "tests/support/process.h"
 #include "tests/support/xvfb.h"
 

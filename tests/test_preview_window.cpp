@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "app/preview.h"
-#include "platform/allegro_timer.h"
-#include "platform/gdi.h"
-#include "platform/window.h"
-#include "platform/x11_display.h"
+#include "platform/x11/allegro_timer.h"
+#include "platform/x11/gdi.h"
+#include "platform/x11/window.h"
+#include "platform/x11/display.h"
 #include "scene/scene.h"
 #include "tests/support/xvfb.h"
 

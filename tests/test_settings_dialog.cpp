@@ -2,12 +2,12 @@
  * display: initial control states, the WM_COMMAND table, user actions, the
  * item messages, the thumbnails and the layout.
  */
-#include "platform/dialog_layout.h"
-#include "platform/dialog_manager.h"
+#include "platform/x11/dialog/layout.h"
+#include "platform/x11/dialog/manager.h"
 #include "resources/resources.h"
 #include "scene/scene.h"
 #include "scene/styles.h"
-#include "settings/dialog.h"
+#include "app/settings.h"
 
 #include <allegro.h>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #ifndef LUMIDAISY_ACTIVE_WINDOW_H
 #define LUMIDAISY_ACTIVE_WINDOW_H
 
-#include "platform/win_types.h"
+#include "platform/x11/win_types.h"
 
 /* GetActiveWindow:
  *  The calling process's active window: a process that has just started

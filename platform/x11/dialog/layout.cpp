@@ -1,6 +1,6 @@
 /* Dialog layout: dialog units to pixels, with base units from the font. */
-#include "platform/dialog_layout.h"
-#include "platform/dialog_manager.h"
+#include "platform/x11/dialog/layout.h"
+#include "platform/x11/dialog/manager.h"
 
 #include <string.h>
 

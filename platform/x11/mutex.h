@@ -4,7 +4,7 @@
 #ifndef LUMIDAISY_MUTEX_H
 #define LUMIDAISY_MUTEX_H
 
-#include "platform/win_types.h"
+#include "platform/x11/win_types.h"
 
 /* CreateMutexA:
  *  Takes the calling user's lock called name (attributes are ignored; the

@@ -1,5 +1,5 @@
 /* Bitmap resources: the thumbnails compiled into the program. */
-#include "platform/dialog.h"
+#include "platform/x11/dialog/dialog.h"
 #include "resources/resources.h"
 
 #include <stddef.h>

@@ -3,7 +3,7 @@
 #define LUMIDAISY_GDI_H
 
 #include <allegro.h>
-#include "platform/win_types.h"
+#include "platform/x11/win_types.h"
 
 /* set_gdi_color_format:
  *  Lays out the library's true-colour pixels as the window system does:

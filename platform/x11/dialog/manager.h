@@ -6,7 +6,7 @@
 #ifndef LUMIDAISY_DIALOG_MANAGER_H
 #define LUMIDAISY_DIALOG_MANAGER_H
 
-#include "platform/dialog.h"
+#include "platform/x11/dialog/dialog.h"
 #include "resources/resources.h"
 
 #define DM_MAX_CONTROLS 32

@@ -1,4 +1,4 @@
-#include "platform/active_window.h"
+#include "platform/x11/active_window.h"
 
 HWND GetActiveWindow(void)
 {

@@ -2,9 +2,9 @@
  * the visual's pixels, the bitmap is translated through it into an XImage
  * (in shared memory when the server offers MIT-SHM) and put in one request.
  */
-#include "platform/gdi.h"
-#include "platform/x11_dc.h"
-#include "platform/x11_display.h"
+#include "platform/x11/gdi.h"
+#include "platform/x11/dc.h"
+#include "platform/x11/display.h"
 
 #include <stdlib.h>
 #include <string.h>

@@ -1,4 +1,4 @@
-#include "platform/x11_display.h"
+#include "platform/x11/display.h"
 
 static Display *display;
 static int open_failed;

@@ -1,4 +1,4 @@
-#include "platform/allegro_timer.h"
+#include "platform/x11/allegro_timer.h"
 
 #include <allegro.h>
 #include <allegro/internal/aintern.h>

@@ -1,8 +1,8 @@
 /* Dialog controls on Allegro's GUI: push buttons, group boxes, centred
  * text, radio buttons, pictures and the drop-down list.
  */
-#include "platform/dialog_controls.h"
-#include "platform/dialog_layout.h"
+#include "platform/x11/dialog/controls.h"
+#include "platform/x11/dialog/layout.h"
 
 #include <string.h>
 

@@ -1,7 +1,7 @@
 /* The settings mode: reads the settings, runs the dialog, and on OK writes
  * the dialog's choices back.
  */
-#include "settings/dialog.h"
+#include "app/settings.h"
 #include "app/modes.h"
 #include "scene/scene.h"
 #include "settings/config.h"

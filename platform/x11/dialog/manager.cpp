@@ -1,7 +1,7 @@
 /* The dialog manager's model: controls, their state, user actions and the
  * item messages. One dialog at a time, as the program shows one per run.
  */
-#include "platform/dialog_manager.h"
+#include "platform/x11/dialog/manager.h"
 
 #include <stdio.h>
 #include <string.h>

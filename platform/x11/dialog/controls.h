@@ -7,7 +7,7 @@
 
 #include <allegro.h>
 
-#include "platform/dialog_manager.h"
+#include "platform/x11/dialog/manager.h"
 
 /* dc_set_colours:
  *  Picks the dialog's colours for the current graphics mode.

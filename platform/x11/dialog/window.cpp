@@ -2,12 +2,12 @@
  * titled with its caption and owned by the parent X window, running the
  * controls through Allegro's GUI until the dialog procedure ends it.
  */
-#include "platform/dialog.h"
-#include "platform/dialog_controls.h"
-#include "platform/dialog_layout.h"
-#include "platform/dialog_manager.h"
+#include "platform/x11/dialog/dialog.h"
+#include "platform/x11/dialog/controls.h"
+#include "platform/x11/dialog/layout.h"
+#include "platform/x11/dialog/manager.h"
 
-#include "platform/dialog_x11.h"
+#include "platform/x11/dialog/x11.h"
 
 #include <allegro.h>
 

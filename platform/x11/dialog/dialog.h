@@ -4,7 +4,7 @@
 #ifndef LUMIDAISY_DIALOG_H
 #define LUMIDAISY_DIALOG_H
 
-#include "platform/win_types.h"
+#include "platform/x11/win_types.h"
 
 struct bitmap_resource;
 

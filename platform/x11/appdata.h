@@ -2,7 +2,7 @@
 #ifndef LUMIDAISY_APPDATA_H
 #define LUMIDAISY_APPDATA_H
 
-#include "platform/win_types.h"
+#include "platform/x11/win_types.h"
 
 /* app_data_folder:
  *  The per-user application-data folder: $APPDATA when set and not empty;

@@ -2,9 +2,9 @@
  * small table of classes, one of windows, one of timers and a queue of
  * posted messages.
  */
-#include "platform/window.h"
-#include "platform/x11_dc.h"
-#include "platform/x11_display.h"
+#include "platform/x11/window.h"
+#include "platform/x11/dc.h"
+#include "platform/x11/display.h"
 
 #include <X11/Xatom.h>
 #include <X11/cursorfont.h>

@@ -1,7 +1,7 @@
 /* X11 details of the dialog's window, reached through the library's own
  * X11 state.
  */
-#include "platform/dialog_x11.h"
+#include "platform/x11/dialog/x11.h"
 
 #include <allegro.h>
 #include <allegro/internal/aintern.h>

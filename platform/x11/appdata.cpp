@@ -1,5 +1,5 @@
 /* The per-user application-data folder and folder creation. */
-#include "platform/appdata.h"
+#include "platform/x11/appdata.h"
 
 #include <stdio.h>
 #include <stdlib.h>

@@ -8,7 +8,7 @@
 #ifndef LUMIDAISY_WINDOW_H
 #define LUMIDAISY_WINDOW_H
 
-#include "platform/win_types.h"
+#include "platform/x11/win_types.h"
 
 typedef LRESULT (*WNDPROC)(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 typedef void *HICON;

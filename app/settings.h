@@ -2,7 +2,7 @@
 #ifndef LUMIDAISY_SETTINGS_DIALOG_H
 #define LUMIDAISY_SETTINGS_DIALOG_H
 
-#include "platform/dialog.h"
+#include "platform/winapi.h"
 
 /* Dialog and item ids of the settings dialog. */
 #define IDD_SETTINGS       105
