@@ -3,6 +3,7 @@
 #include "platform/winapi.h"
 
 #include <allegro.h>
+#include <stdint.h>
 #include <stdlib.h>
 
 int parse_command_line(const char *cmdline, HWND *parent)
@@ -13,7 +14,7 @@ int parse_command_line(const char *cmdline, HWND *parent)
       s++;
 
    if (*s != '\0' && (s[1] == ' ' || s[1] == ':'))
-      *parent = (HWND)(long)atoi(s + 2);
+      *parent = (HWND)(intptr_t)atoi(s + 2);
    else
       *parent = GetActiveWindow();
 

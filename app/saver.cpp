@@ -8,7 +8,6 @@
 
 #include <stdlib.h>
 #include <time.h>
-#include <unistd.h>
 
 int mx, my;
 
@@ -43,10 +42,7 @@ static void install_pacing(void)
  */
 static void seed_noise(void)
 {
-   struct timespec ts;
-
-   clock_gettime(CLOCK_REALTIME, &ts);
-   srand((unsigned)ts.tv_sec ^ (unsigned)ts.tv_nsec ^ ((unsigned)getpid() << 16));
+   srand((unsigned)time(NULL) ^ (process_id() << 16));
 }
 
 int set_screen_resolution(void)

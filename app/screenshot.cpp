@@ -1,22 +1,21 @@
 /* The F12 screenshot: the next free numbered BMP in the data folder. */
 #include "app/saver.h"
+#include "platform/winapi.h"
 #include "scene/scene.h"
 
-#include <errno.h>
 #include <stdio.h>
-#include <sys/stat.h>
 
 int screenshot_path(char *path, size_t size)
 {
    const char *dir = data_dir[0] ? data_dir : ".";
-   struct stat st;
 
    for (int n = 0;; n++) {
       int len = snprintf(path, size, "%s/lumidaisy%02d.bmp", dir, n);
       if (len < 0 || (size_t)len >= size)
          return -1;
-      if (lstat(path, &st) != 0)
-         return (errno == ENOENT) ? 0 : 1;
+      int state = path_entry_state(path);
+      if (state <= 0)
+         return (state == 0) ? 0 : 1;
    }
 }
 

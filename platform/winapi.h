@@ -9,6 +9,20 @@
 
 #ifdef _WIN32
 #include <winalleg.h>
+
+/* app_data_folder: %APPDATA% when set and not empty, else NULL. */
+const char *app_data_folder(void);
+
+/* install_timer_without_hardware: the library's timer, also after a start
+ * without hardware (SYSTEM_NONE); 0 on success. */
+int install_timer_without_hardware(void);
+
+/* path_entry_state: 0 when path names no entry, 1 when it does, -1 when
+ * that cannot be told. */
+int path_entry_state(const char *path);
+
+/* process_id: the calling process's id, for seeding. */
+unsigned process_id(void);
 #else
 #include "platform/x11/win_types.h"
 #include "platform/x11/active_window.h"
