@@ -9,8 +9,21 @@
 
 #ifdef _WIN32
 #include <winalleg.h>
+#else
+#include "platform/x11/win_types.h"
+#include "platform/x11/active_window.h"
+#include "platform/x11/allegro_timer.h"
+#include "platform/x11/appdata.h"
+#include "platform/x11/gdi.h"
+#include "platform/x11/mutex.h"
+#include "platform/x11/window.h"
+#include "platform/x11/dialog/dialog.h"
+#endif
 
-/* app_data_folder: %APPDATA% when set and not empty, else NULL. */
+/* Services of the platform beyond Win32. */
+
+/* app_data_folder: the per-user application-data folder (%APPDATA% on
+ * Windows when set and not empty); NULL when there is none. */
 const char *app_data_folder(void);
 
 /* install_timer_without_hardware: the library's timer, also after a start
@@ -23,15 +36,12 @@ int path_entry_state(const char *path);
 
 /* process_id: the calling process's id, for seeding. */
 unsigned process_id(void);
+
+/* The separator between a folder and a name in the program's paths. */
+#ifdef _WIN32
+#define PATH_SEPARATOR "\\"
 #else
-#include "platform/x11/win_types.h"
-#include "platform/x11/active_window.h"
-#include "platform/x11/allegro_timer.h"
-#include "platform/x11/appdata.h"
-#include "platform/x11/gdi.h"
-#include "platform/x11/mutex.h"
-#include "platform/x11/window.h"
-#include "platform/x11/dialog/dialog.h"
+#define PATH_SEPARATOR "/"
 #endif
 
 #endif

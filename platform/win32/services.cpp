@@ -3,6 +3,9 @@
  */
 #include "platform/winapi.h"
 
+#include <allegro/internal/aintern.h>
+#include <allegro/platform/aintwin.h>
+
 #include <stdlib.h>
 
 const char *app_data_folder(void)
@@ -12,8 +15,27 @@ const char *app_data_folder(void)
    return (appdata && appdata[0]) ? appdata : NULL;
 }
 
+static _DRIVER_INFO *windows_timers(void)
+{
+   return _timer_driver_list;
+}
+
+/* install_timer_without_hardware:
+ *  The no-hardware system driver offers no timer and no mutexes, which
+ *  the timer needs: it gets the Windows port's own before the timer is
+ *  installed.
+ */
 int install_timer_without_hardware(void)
 {
+   if (system_driver && system_driver->id == SYSTEM_NONE) {
+      if (!system_driver->create_mutex) {
+         system_driver->create_mutex = sys_directx_create_mutex;
+         system_driver->destroy_mutex = sys_directx_destroy_mutex;
+         system_driver->lock_mutex = sys_directx_lock_mutex;
+         system_driver->unlock_mutex = sys_directx_unlock_mutex;
+      }
+      system_driver->timer_drivers = windows_timers;
+   }
    return install_timer();
 }
 
