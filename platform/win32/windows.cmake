@@ -84,7 +84,7 @@ add_executable(lumidaisy WIN32 ${win_rc_obj})
 target_link_libraries(lumidaisy PRIVATE lumidaisy_app)
 # The program's WinMain (app/entry.cpp) is the process entry; the C runtime
 # asks for it only after the libraries have been searched.
-target_link_options(lumidaisy PRIVATE -Wl,--undefined=WinMain)
+target_link_options(lumidaisy PRIVATE -Wl,--undefined=WinMain $<$<CONFIG:Release>:-s>)
 set_target_properties(lumidaisy PROPERTIES OUTPUT_NAME lumidaisy SUFFIX .scr)
 
 if(LUMIDAISY_TESTS)
