@@ -47,15 +47,26 @@ static void seed_noise(void)
 
 int set_screen_resolution(void)
 {
-   int w, h;
+   int w, h, depth;
 
    if (get_desktop_resolution(&w, &h) != 0) {
       w = 1024;
       h = 768;
    }
    set_color_depth(8);
-   if (set_gfx_mode(GFX_AUTODETECT_FULLSCREEN, w, h, 0, 0) != 0)
+   if (set_gfx_mode(GFX_AUTODETECT_FULLSCREEN, w, h, 0, 0) == 0)
+      return 0;
+
+   /* Displays that no longer offer 8 bits: the desktop's depth, with the
+    * picture drawn through the palette at every step. */
+   depth = desktop_color_depth();
+   if (depth <= 8)
       return 1;
+   set_color_depth(depth);
+   if (set_gfx_mode(GFX_AUTODETECT_FULLSCREEN, w, h, 0, 0) != 0) {
+      set_color_depth(8);
+      return 1;
+   }
    return 0;
 }
 
@@ -106,7 +117,7 @@ int do_saver(void)
    set_display_switch_callback(SWITCH_IN, force_draw);
    set_window_title(SAVER_TITLE);
 
-   buffer = create_bitmap(SCREEN_W, SCREEN_H);
+   buffer = create_bitmap_ex(8, SCREEN_W, SCREEN_H);
    if (!buffer) {
       ReleaseMutex(mutex);
       return 1;
@@ -118,19 +129,26 @@ int do_saver(void)
    textprintf_centre_ex(screen, font, buffer->w / 2, buffer->h / 2,
                         makecol(255, 255, 255), -1, "Generating image, please wait...");
 
+   /* The scene's own pictures are 8-bit whatever the screen is. */
+   set_color_depth(8);
+
    seed_noise();
    ss_init();
 
-   blit(buffer, screen, 0, 0, 0, 0, buffer->w, buffer->h);
+   present_buffer();
 
-   while (!keypressed() && !mousepressed())
+   while (!keypressed() && !mousepressed()) {
       ss_update();
+      if (bitmap_color_depth(screen) != 8)
+         present_buffer();
+   }
 
    /* From here on the screen may go away (the screenshot leaves the
     * full-screen mode to show its message) and buffer will: no more
     * redraws from the library's input thread. */
    remove_display_switch_callback(force_draw);
 
+   release_presentation();
    if (key[KEY_F12])
       screenshot(buffer);
 

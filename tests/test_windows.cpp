@@ -33,7 +33,7 @@ const std::string SCR = WIN_DIR + "/lumidaisy.scr";
 const std::string HOST = WIN_DIR + "/tests/win/preview_host.exe";
 const std::string PROBE = WIN_DIR + "/tests/win/dialog_probe.exe";
 const std::string PAINT = WIN_DIR + "/tests/win/preview_paint.exe";
-const std::string HIGH_HEAP = WIN_DIR + "/tests/win/lumidaisy_high_heap.exe";
+const std::string VARIANT = WIN_DIR + "/tests/win/lumidaisy_variant.exe";
 
 /* The X server and the Wine prefix, made once for all tests. */
 xvfb_server server;
@@ -505,13 +505,30 @@ TEST_F(Windows, HeapAbove4GBPassesTheGdiAndFullScreenPaths)
    picture pic;
    std::string pal;
    render(&pic, &pal);
-   pid_t saver = start({ HIGH_HEAP, "/s" });
+   pid_t saver = start({ VARIANT, "--high-heap", "/s" });
    int first = wait_for_scene(pic, pal);
    ASSERT_GE(first, 0) << "the screen never showed the rendered scene";
    ASSERT_GE(wait_for_scene(pic, pal, first), 0) << "the palette did not move on";
    xdo({ "key", "a" });
    ASSERT_TRUE(wait_process(saver, 30000, &code));
    EXPECT_EQ(code, 0) << "3 means the heap could not be placed above 4 GB";
+}
+
+TEST_F(Windows, WithoutAn8BitModeTheSaverRunsAtTheDesktopDepth)
+{
+   settings(peace_on_circles);
+   picture pic;
+   std::string pal;
+   render(&pic, &pal);
+
+   pid_t saver = start({ VARIANT, "--no-8bit", "/s" });
+   int first = wait_for_scene(pic, pal);
+   ASSERT_GE(first, 0) << "the screen never showed the rendered scene";
+   ASSERT_GE(wait_for_scene(pic, pal, first), 0) << "the palette did not move on";
+   xdo({ "key", "a" });
+   int code = -1;
+   ASSERT_TRUE(wait_process(saver, 30000, &code));
+   EXPECT_EQ(code, 0);
 }
 
 }  // namespace

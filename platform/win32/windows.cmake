@@ -39,6 +39,7 @@ add_library(lumidaisy_app STATIC
   app/entry.cpp
   app/saver.cpp
   app/screenshot.cpp
+  app/present.cpp
   app/preview.cpp
   app/settings.cpp
 )
