@@ -80,6 +80,7 @@ add_custom_command(
   DEPENDS ${win_rc} ${win_pictures} ${CMAKE_SOURCE_DIR}/platform/win32/lumidaisy.manifest
           ${CMAKE_SOURCE_DIR}/resources/resource.h
   COMMENT "Compiling the resource script")
+add_custom_target(lumidaisy_rc DEPENDS ${win_rc_obj})
 
 add_executable(lumidaisy WIN32 ${win_rc_obj})
 target_link_libraries(lumidaisy PRIVATE lumidaisy_app)
