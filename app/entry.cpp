@@ -1,6 +1,7 @@
 /* The entry: picks the mode from the command line and returns its result. */
 #include "app/modes.h"
-#include "scene/scene.h"
+
+int previewMode = 0;
 
 int WinMain(HINSTANCE instance, HINSTANCE previous, char *cmdline, int show)
 {

@@ -4,11 +4,8 @@
 
 #include "platform/winapi.h"
 
-/* WinMain:
- *  Chooses the mode from the command line (the arguments after the program's
- *  name, joined by single blanks), runs it and returns its result.
- */
-int WinMain(HINSTANCE instance, HINSTANCE previous, char *cmdline, int show);
+/* -1 in the preview mode, 0 otherwise; set by WinMain before a mode starts. */
+extern int previewMode;
 
 /* parse_command_line:
  *  Splits a command line into its mode letter, lowered (bytes above 127 stay
@@ -24,7 +21,10 @@ int parse_command_line(const char *cmdline, HWND *parent);
 int do_saver(void);
 
 /* do_preview:
- *  The live preview inside the parent window; 0 when it ends normally.
+ *  The live preview in a child window of parent, at its client size, until
+ *  the window is destroyed: 0. Without a parent (0), a 256 x 256 top-level
+ *  window the user closes. 1 at once when parent names no window or there
+ *  is no display, and 1 when the picture or the window cannot be made.
  */
 int do_preview(HINSTANCE instance, HINSTANCE previous, HWND parent);
 

@@ -5,6 +5,7 @@
 #include "app/preview.h"
 #include "platform/winapi.h"
 #include "scene/scene.h"
+#include "settings/config.h"
 
 #include <errno.h>
 #include <stdlib.h>
@@ -15,6 +16,16 @@
 #define PREVIEW_TIMER   1
 #define PREVIEW_PERIOD  15
 #define PREVIEW_DEFAULT_SIZE 256
+
+/* preview_step:
+ *  One cycling step of the preview: rotates and uploads p, then rests 16 ms
+ *  (no retrace wait: the pane has none).
+ */
+static void preview_step(void)
+{
+   ss_update(TRUE);
+   rest(16);
+}
 
 LRESULT preview_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
@@ -27,7 +38,7 @@ LRESULT preview_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam
          return 0;
 
       case WM_TIMER:
-         ss_update();
+         preview_step();
          InvalidateRect(window, NULL, FALSE);
          return 0;
 
@@ -69,13 +80,6 @@ static void register_preview_class(HINSTANCE instance)
    RegisterClassA(&wc);
 }
 
-/* do_preview:
- *  Builds the scene at the pane's client size and runs the window until it
- *  is destroyed; returns the quit code, 0. Without a pane (parent 0) the
- *  window is a 256 x 256 top-level one that the user closes. Returns 1 at
- *  once when the pane names no window or there is no display, and 1 when
- *  the picture or the window cannot be made.
- */
 int do_preview(HINSTANCE instance, HINSTANCE previous, HWND parent)
 {
    int width = PREVIEW_DEFAULT_SIZE, height = PREVIEW_DEFAULT_SIZE;
@@ -109,8 +113,9 @@ int do_preview(HINSTANCE instance, HINSTANCE previous, HWND parent)
       return 1;
 
    srand((unsigned)time(NULL));
+   read_config();
    ss_init();
-   ss_update();
+   preview_step();
 
    if (parent)
       window = CreateWindowExA(0, PREVIEW_CLASS, NULL, WS_CHILD, 0, 0, width, height,

@@ -5,6 +5,7 @@
 #include "app/saver.h"
 #include "platform/winapi.h"
 #include "scene/scene.h"
+#include "settings/config.h"
 
 #include <stdlib.h>
 #include <time.h>
@@ -133,14 +134,17 @@ int do_saver(void)
    set_color_depth(8);
 
    seed_noise();
+   read_config();
    ss_init();
 
    present_buffer();
 
    while (!keypressed() && !mousepressed()) {
-      ss_update();
+      vsync();
+      ss_update(TRUE);
       if (bitmap_color_depth(screen) != 8)
          present_buffer();
+      rest(16);
    }
 
    /* From here on the screen may go away (the screenshot leaves the

@@ -10,12 +10,7 @@
 
 HBITMAP bmp_none;
 HBITMAP bmp_peace;
-HBITMAP bmp_style[8];
-
-static const char *const style_names[8] = {
-   "Circles", "Rectangles", "Squares", "Tubes",
-   "Hallway", "Moire Pattern", "Outward Streaks", "Random Noise"
-};
+HBITMAP bmp_style[STYLE_COUNT];
 
 /* show_image:
  *  Shows picture in bitmap static id.
@@ -35,8 +30,8 @@ static void set_check(HWND dialog, int id, WPARAM state)
  */
 static void init_settings_dialog(HWND dialog)
 {
-   for (int i = 0; i < 8; i++)
-      SendDlgItemMessageA(dialog, IDC_STYLE_LIST, CB_ADDSTRING, 0, (LPARAM)style_names[i]);
+   for (int i = 0; i < STYLE_COUNT; i++)
+      SendDlgItemMessageA(dialog, IDC_STYLE_LIST, CB_ADDSTRING, 0, (LPARAM)style_table[i].name);
    SendDlgItemMessageA(dialog, IDC_STYLE_LIST, CB_SETCURSEL, (WPARAM)style, 0);
    show_image(dialog, IDC_STYLE_PICTURE, bmp_style[style]);
 
@@ -122,7 +117,7 @@ int do_settings(HINSTANCE instance, HWND parent)
 
    bmp_peace = LoadBitmapA(instance, MAKEINTRESOURCEA(IDB_PEACE));
    bmp_none = LoadBitmapA(instance, MAKEINTRESOURCEA(IDB_NONE));
-   for (int i = 0; i < 8; i++)
+   for (int i = 0; i < STYLE_COUNT; i++)
       bmp_style[i] = LoadBitmapA(instance, MAKEINTRESOURCEA(IDB_STYLE_FIRST + i));
 
    r = DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_SETTINGS), parent, SettingsDlgProc, 0);

@@ -1,27 +1,14 @@
-/* The settings dialog: its procedure and the thumbnails it shows. */
+/* The settings mode's dialog: its procedure and the thumbnails it shows. */
 #ifndef LUMIDAISY_SETTINGS_DIALOG_H
 #define LUMIDAISY_SETTINGS_DIALOG_H
 
 #include "platform/winapi.h"
-
-/* Dialog and item ids of the settings dialog. */
-#define IDD_SETTINGS       105
-#define IDB_NONE           107
-#define IDB_PEACE          108
-#define IDB_STYLE_FIRST    109
-#define IDC_STYLE_PICTURE  1019
-#define IDC_STYLE_LIST     1013
-#define IDC_IMAGE_PICTURE  1028
-#define IDC_PEACE          1022
-#define IDC_NONE           1023
-#define IDC_INWARD         1024
-#define IDC_OUTWARD        1025
-#define IDC_SAME           1026
-#define IDC_OPPOSITE       1027
+#include "resources/resource.h"
+#include "scene/styles.h"
 
 extern HBITMAP bmp_none;
 extern HBITMAP bmp_peace;
-extern HBITMAP bmp_style[8];
+extern HBITMAP bmp_style[STYLE_COUNT];
 
 /* SettingsDlgProc:
  *  The settings dialog's procedure: fills and checks the controls on

@@ -53,9 +53,7 @@ void fill_scene(BITMAP *bmp)
    for (int y = 0; y < bmp->h; y++)
       for (int x = 0; x < bmp->w; x++)
          bmp->line[y][x] = (unsigned char)((x / 4 + y / 4) & 255);
-   memcpy(color, default_colors, sizeof(default_colors));
-   total_colors = 8;
-   direction = 1;
+   load_default_settings();
    build_palette();
 }
 

@@ -3,8 +3,7 @@
  */
 #include <benchmark/benchmark.h>
 
-#include "platform/x11/gdi.h"
-#include "platform/x11/window.h"
+#include "platform/winapi.h"
 #include "platform/x11/dc.h"
 #include "platform/x11/display.h"
 #include "tests/support/xvfb.h"
@@ -97,7 +96,7 @@ void paint_frames(benchmark::State &state, bool shared)
       set_palette(pal);
       set_palette_to_hdc(dc, _current_palette);
       draw_to_hdc(dc, bmp, 0, 0);
-      XSync(x_display(), False);
+      XSync(_ld_x11_display(), False);
    }
    if (shared && !dc->shm_attached)
       state.SetLabel("MIT-SHM not offered: plain XPutImage");

@@ -14,6 +14,7 @@
 
 #include "scene/scene.h"
 #include "scene/styles.h"
+#include "settings/config.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ void BM_noise(benchmark::State &state)
 void BM_peace(benchmark::State &state)
 {
    BITMAP *bmp = make_picture(state);
-   emboss_distance = 128;
+   load_default_settings();
    image_direction = (int)state.range(2);
    for (auto _ : state) {
       draw_image_peace(bmp);

@@ -27,15 +27,8 @@ double cpu_seconds(void)
 
 void default_settings(int style_value)
 {
+   load_default_settings();
    style = style_value;
-   image = 0;
-   direction = 1;
-   image_direction = 1;
-   emboss_distance = 128;
-   moire_steps = 2000;
-   total_colors = 8;
-   memset(color, 0, sizeof(color));
-   memcpy(color, default_colors, sizeof(default_colors));
 }
 
 /* memset_seconds:
@@ -53,7 +46,7 @@ double memset_seconds(BITMAP *bmp, int reps)
 }
 
 /* BM_build_scene:
- *  ss_build_scene for one style (range 0) at range(1) x range(2).
+ *  ss_init for one style (range 0) at range(1) x range(2).
  */
 void BM_build_scene(benchmark::State &state)
 {
@@ -72,7 +65,7 @@ void BM_build_scene(benchmark::State &state)
    double total = 0;
    for (auto _ : state) {
       double t0 = cpu_seconds();
-      ss_build_scene();
+      ss_init();
       benchmark::ClobberMemory();
       double secs = cpu_seconds() - t0;
       state.SetIterationTime(secs);

@@ -1,6 +1,12 @@
-/* The Win32 subset the program is written against. On Windows it is the
- * system's own; elsewhere it is the platform layer's implementation of the
- * same names.
+/* The seam between the program and its platform: the Win32 subset the
+ * program is written against, and a few small services of its own.
+ *
+ * On Windows the subset is the system's own (<windows.h> through Allegro's
+ * <winalleg.h>, which must follow <allegro.h>). Elsewhere the platform
+ * folder the build picks (platform/x11) implements exactly the names
+ * declared below, with the behaviour the program relies on; only the
+ * messages, styles and flags the program uses exist. app/, settings/ and
+ * resources/ include this header and Allegro, nothing of the platform.
  */
 #ifndef LUMIDAISY_WINAPI_H
 #define LUMIDAISY_WINAPI_H
@@ -10,34 +16,347 @@
 #ifdef _WIN32
 #include <winalleg.h>
 #else
-#include "platform/x11/win_types.h"
-#include "platform/x11/active_window.h"
-#include "platform/x11/allegro_timer.h"
-#include "platform/x11/appdata.h"
-#include "platform/x11/gdi.h"
-#include "platform/x11/mutex.h"
-#include "platform/x11/window.h"
-#include "platform/x11/dialog/dialog.h"
+
+#include <stdint.h>
+
+/* ---- Types ---- */
+
+typedef int BOOL;                  /* truth value: TRUE or FALSE */
+typedef unsigned int UINT;         /* message numbers, timer periods */
+typedef uint32_t DWORD;            /* styles, error codes, times */
+typedef uint16_t WORD;             /* the halves of a WPARAM */
+typedef uintptr_t WPARAM;          /* first message parameter */
+typedef intptr_t LPARAM;           /* second message parameter */
+typedef intptr_t LRESULT;          /* a window procedure's result */
+typedef intptr_t INT_PTR;          /* a dialog procedure's result */
+typedef void *HANDLE;              /* a kernel object (the mutex) */
+typedef void *HINSTANCE;           /* the program instance */
+typedef unsigned long HWND;        /* a window: an X window id here; 0 is none */
+typedef const char *LPCSTR;        /* a text, or an integer resource id */
+typedef uint16_t ATOM;             /* a registered window class */
+typedef struct hdc_state *HDC;     /* a window's drawing state during a paint */
+typedef void *HICON;               /* an icon (only the system's default) */
+typedef void *HCURSOR;             /* a cursor (only the system's arrow) */
+typedef void *HBRUSH;              /* a background brush (only none) */
+typedef void *HMENU;               /* a menu (only none) */
+struct bitmap_resource;
+typedef const bitmap_resource *HBITMAP;   /* a compiled-in picture; NULL is none */
+
+/* A window procedure; a dialog procedure; a timer procedure (never called). */
+typedef LRESULT (*WNDPROC)(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+typedef INT_PTR (*DLGPROC)(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+typedef void (*TIMERPROC)(HWND window, UINT message, uintptr_t id, DWORD time);
+
+/* A rectangle in pixels, right and bottom exclusive. */
+typedef struct RECT {
+   long left, top, right, bottom;
+} RECT;
+
+/* A point in pixels. */
+typedef struct POINT {
+   long x, y;
+} POINT;
+
+/* One message taken from the queue. */
+typedef struct MSG {
+   HWND hwnd;
+   UINT message;
+   WPARAM wParam;
+   LPARAM lParam;
+   DWORD time;
+   POINT pt;
+} MSG;
+
+/* A window class: its procedure and name (the rest is accepted and kept). */
+typedef struct WNDCLASSA {
+   UINT style;
+   WNDPROC lpfnWndProc;
+   int cbClsExtra;
+   int cbWndExtra;
+   HINSTANCE hInstance;
+   HICON hIcon;
+   HCURSOR hCursor;
+   HBRUSH hbrBackground;
+   LPCSTR lpszMenuName;
+   LPCSTR lpszClassName;
+} WNDCLASSA;
+
+/* What BeginPaint hands out: the drawing state and the area to paint. */
+typedef struct PAINTSTRUCT {
+   HDC hdc;
+   BOOL fErase;
+   RECT rcPaint;
+} PAINTSTRUCT;
+
+/* ---- Constants and macros ---- */
+
+#ifndef TRUE
+#define TRUE 1                     /* Win32 truth */
+#endif
+#ifndef FALSE
+#define FALSE 0                    /* Win32 falsehood */
 #endif
 
-/* Services of the platform beyond Win32. */
+#define LOWORD(l) ((WORD)(((uintptr_t)(l)) & 0xffff))           /* low 16 bits */
+#define HIWORD(l) ((WORD)((((uintptr_t)(l)) >> 16) & 0xffff))   /* high 16 bits */
+#define MAKEWPARAM(lo, hi) ((WPARAM)(((uint32_t)(WORD)(lo)) | (((uint32_t)(WORD)(hi)) << 16)))  /* two halves */
+#define MAKEINTRESOURCEA(i) ((LPCSTR)(uintptr_t)(WORD)(i))      /* integer resource id as a name */
+#define IS_INTRESOURCE(r) ((((uintptr_t)(r)) >> 16) == 0)       /* name is an integer id */
 
-/* app_data_folder: the per-user application-data folder (%APPDATA% on
- * Windows when set and not empty); NULL when there is none. */
+#define ERROR_ALREADY_EXISTS 183   /* CreateMutexA met another holder */
+
+#define WS_OVERLAPPED      0x00000000u   /* top-level window */
+#define WS_POPUP           0x80000000u   /* pop-up window (dialogs) */
+#define WS_CHILD           0x40000000u   /* child of its parent */
+#define WS_VISIBLE         0x10000000u   /* shown at once */
+#define WS_CAPTION         0x00C00000u   /* title bar */
+#define WS_BORDER          0x00800000u   /* one-pixel border */
+#define WS_VSCROLL         0x00200000u   /* vertical scroll bar (drop-down list) */
+#define WS_SYSMENU         0x00080000u   /* close button */
+#define WS_GROUP           0x00020000u   /* first control of a group */
+#define WS_TABSTOP         0x00010000u   /* reached by Tab */
+#define DS_SETFONT         0x40u         /* the template names its font */
+#define DS_MODALFRAME      0x80u         /* dialog frame */
+
+#define BS_PUSHBUTTON      0x0u    /* push button */
+#define BS_DEFPUSHBUTTON   0x1u    /* default push button (Enter) */
+#define BS_GROUPBOX        0x7u    /* group frame with a title */
+#define BS_AUTORADIOBUTTON 0x9u    /* radio button that checks itself */
+#define BS_TYPEMASK        0xFu    /* the button kind bits */
+#define SS_CENTER          0x1u    /* centred text */
+#define SS_BITMAP          0xEu    /* picture */
+#define SS_TYPEMASK        0x1Fu   /* the static kind bits */
+#define CBS_DROPDOWNLIST   0x3u    /* drop-down list without edit field */
+
+#define CS_VREDRAW         0x0001  /* repaint whole on height change */
+#define CS_HREDRAW         0x0002  /* repaint whole on width change */
+#define SW_SHOW            5       /* ShowWindow: show */
+#define IDI_APPLICATION    MAKEINTRESOURCEA(32512)   /* the default icon */
+#define IDC_ARROW          MAKEINTRESOURCEA(32512)   /* the arrow cursor */
+
+#define WM_CREATE          0x0001  /* window being created */
+#define WM_DESTROY         0x0002  /* window destroyed */
+#define WM_PAINT           0x000F  /* window needs painting */
+#define WM_CLOSE           0x0010  /* user asked to close */
+#define WM_QUIT            0x0012  /* the message loop ends */
+#define WM_INITDIALOG      0x0110  /* dialog about to be shown */
+#define WM_COMMAND         0x0111  /* control notification: id, code */
+#define WM_TIMER           0x0113  /* timer tick: wParam is the id */
+#define BM_GETCHECK        0x00F0  /* button: check state */
+#define BM_SETCHECK        0x00F1  /* button: set check state */
+#define STM_SETIMAGE       0x0172  /* static: show a picture */
+#define CB_ADDSTRING       0x0143  /* list: append an item */
+#define CB_GETCURSEL       0x0147  /* list: selected item */
+#define CB_SETCURSEL       0x014E  /* list: select an item */
+#define CB_ERR             (-1)    /* list: no such item */
+#define BN_CLICKED         0       /* button clicked */
+#define CBN_SELCHANGE      1       /* list selection changed */
+#define BST_UNCHECKED      0       /* button unchecked */
+#define BST_CHECKED        1       /* button checked */
+#define IMAGE_BITMAP       0       /* STM_SETIMAGE: a bitmap */
+#define IDOK               1       /* the OK button and result */
+#define IDCANCEL           2       /* the Cancel button and result */
+
+/* ---- Kernel ---- */
+
+/* CreateMutexA: takes this user's lock called name (always owned on success);
+ * when another process holds it, a handle that owns nothing and GetLastError
+ * says ERROR_ALREADY_EXISTS. NULL when no lock can be made. */
+HANDLE CreateMutexA(void *attributes, BOOL initial_owner, LPCSTR name);
+
+/* GetLastError: ERROR_ALREADY_EXISTS after CreateMutexA met a holder, else 0. */
+DWORD GetLastError(void);
+
+/* ReleaseMutex: gives the lock up; TRUE when the handle owned it. */
+BOOL ReleaseMutex(HANDLE mutex);
+
+/* CreateDirectoryA: creates the last level of path (mode 0777 less the umask);
+ * non-zero on success, 0 when it exists or cannot be made. */
+BOOL CreateDirectoryA(LPCSTR path, void *security);
+
+/* ---- Windows, messages, timers, painting ---- */
+
+/* GetActiveWindow: the process's active window; a new process has none (0). */
+HWND GetActiveWindow(void);
+
+/* GetDesktopWindow: the root window of the display; 0 without a display. */
+HWND GetDesktopWindow(void);
+
+/* RegisterClassA: records a window class by name; 0 when the table is full or
+ * the class has no name or procedure. */
+ATOM RegisterClassA(const WNDCLASSA *wc);
+
+/* LoadIconA, LoadCursorA: the default icon and arrow cursor (instance NULL). */
+HICON LoadIconA(HINSTANCE instance, LPCSTR name);
+HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
+
+/* GetClientRect: (0, 0, width, height) of the window; FALSE, zeroed, when
+ * there is no display or no such window. */
+BOOL GetClientRect(HWND window, RECT *rect);
+
+/* CreateWindowExA: an unmapped window of a registered class at (x, y) of
+ * parent, w x h; without parent a top-level window titled title that the user
+ * can close. WM_CREATE arrives before it returns (-1 there destroys it); 0 on
+ * failure (no display, unknown class, parent that names no window). */
+HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD style,
+                     int x, int y, int w, int h, HWND parent, HMENU menu,
+                     HINSTANCE instance, void *param);
+
+/* DestroyWindow: destroys the window; WM_DESTROY follows through the loop. */
+BOOL DestroyWindow(HWND window);
+
+/* ShowWindow: maps the window (any command but 0); whether it was visible. */
+BOOL ShowWindow(HWND window, int command);
+
+/* UpdateWindow: sends WM_PAINT at once when the window needs painting, as a
+ * new window does. */
+BOOL UpdateWindow(HWND window);
+
+/* InvalidateRect: the whole window needs a paint (rect ignored, nothing
+ * erased); repeated requests make one WM_PAINT. */
+BOOL InvalidateRect(HWND window, const RECT *rect, BOOL erase);
+
+/* BeginPaint, EndPaint: the window's drawing state for one paint; BeginPaint
+ * marks it painted, EndPaint sends what was drawn. */
+HDC BeginPaint(HWND window, PAINTSTRUCT *ps);
+BOOL EndPaint(HWND window, const PAINTSTRUCT *ps);
+
+/* SetTimer, KillTimer: WM_TIMER with wParam id about every period ms (at least
+ * 1) until killed; never more than one tick queued; no timer procedures. */
+uintptr_t SetTimer(HWND window, uintptr_t id, UINT period, TIMERPROC proc);
+BOOL KillTimer(HWND window, uintptr_t id);
+
+/* GetMessageA: waits for the thread's next message (filters must be 0):
+ * posted ones, then quit, paint, timer. 0, with the code in wParam, after
+ * PostQuitMessage; a lost display sends every window WM_DESTROY. */
+BOOL GetMessageA(MSG *msg, HWND window, UINT first, UINT last);
+
+/* TranslateMessage: no keyboard messages exist; always FALSE. */
+BOOL TranslateMessage(const MSG *msg);
+
+/* DispatchMessageA: calls msg->hwnd's procedure; 0 when the window is gone. */
+LRESULT DispatchMessageA(const MSG *msg);
+
+/* SendMessageA: calls the window's procedure directly. */
+LRESULT SendMessageA(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+/* DefWindowProcA: WM_PAINT validates the window, WM_CLOSE destroys it; else 0. */
+LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+/* PostQuitMessage: GetMessageA returns 0 with code once earlier posts are taken. */
+void PostQuitMessage(int code);
+
+/* ---- Allegro's GDI helpers (Allegro's own on Windows) ---- */
+
+/* set_gdi_color_format: lays out true-colour pixels as the window system does
+ * (red, green, blue from the high bits down); call before creating bitmaps. */
+void set_gdi_color_format(void);
+
+/* set_palette_to_hdc: realises pal (0..63, bytes read as signed and clamped)
+ * on the device. */
+void set_palette_to_hdc(HDC dc, const RGB *pal);
+
+/* draw_to_hdc: the whole of bmp at (x, y) of the window; 8-bit indices go
+ * through the current palette, scaled to 0..255 as the library scales them. */
+void draw_to_hdc(HDC dc, BITMAP *bmp, int x, int y);
+
+/* ---- Dialogs and bitmap resources ---- */
+
+/* LoadBitmapA: the compiled-in picture with integer id name; NULL if none. */
+HBITMAP LoadBitmapA(HINSTANCE instance, LPCSTR name);
+
+/* DialogBoxParamA: runs template name modally (transient of parent when not
+ * 0), WM_INITDIALOG with param first; EndDialog's result, or -1 when the
+ * template is unknown or no window can be opened. */
+INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR name, HWND parent, DLGPROC proc, LPARAM param);
+
+/* EndDialog: ends the running dialog with result once its procedure returns;
+ * FALSE when dialog is not the running one. */
+BOOL EndDialog(HWND dialog, INT_PTR result);
+
+/* SendDlgItemMessageA: CB_ADDSTRING, CB_SETCURSEL, CB_GETCURSEL, BM_SETCHECK or
+ * STM_SETIMAGE to item id, with Windows' results; anything else gives 0. */
+LRESULT SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM wparam, LPARAM lparam);
+
+/* ---- Compiled-in resources (a resource script's job on Windows) ---- */
+
+/* A palette-indexed bitmap: w x h indices into palette (0-255 components). */
+struct bitmap_resource {
+   int id;
+   int w, h;
+   int bits;                          /* bits per pixel of the stored picture */
+   int colors;                        /* entries in palette */
+   const unsigned char (*palette)[3];
+   const unsigned char *pixels;       /* one index per pixel, row by row */
+};
+
+/* Window classes of dialog items. */
+enum {
+   DLG_CLASS_BUTTON,
+   DLG_CLASS_STATIC,
+   DLG_CLASS_COMBOBOX
+};
+
+/* One control of a dialog template; position and size in dialog units. */
+struct dlg_item_template {
+   int window_class;
+   int id;
+   const char *text;
+   int x, y, cx, cy;
+   DWORD style;
+};
+
+/* A dialog template: caption, font, frame style, size in dialog units and
+ * the controls in tab and Z order. */
+struct dlg_template {
+   int id;
+   const char *caption;
+   const char *font_name;
+   int point_size;
+   DWORD style;
+   int x, y, cx, cy;
+   int count;
+   const dlg_item_template *items;
+};
+
+/* The program's resources, defined in resources/: the thumbnails, the dialog
+ * templates and the window icon (XPM lines). */
+extern const bitmap_resource bitmap_resources[];
+extern const int bitmap_resource_count;
+extern const dlg_template dialog_resources[];
+extern const int dialog_resource_count;
+extern const char *program_icon_xpm[];
+
+/* ---- The program's entry ---- */
+
+/* WinMain: defined by the program; picks and runs the mode for cmdline (the
+ * arguments after the program's name, joined by single blanks) and returns
+ * the process's exit code. */
+int WinMain(HINSTANCE instance, HINSTANCE previous, char *cmdline, int show);
+
+#endif /* _WIN32 */
+
+/* ---- Services of the seam beyond Win32 ---- */
+
+/* app_data_folder: the per-user application-data folder: $APPDATA when set
+ * and not empty, else (not on Windows) $XDG_CONFIG_HOME when absolute, else
+ * "$HOME/.config" (a missing fallback is made, mode 0700); NULL when none.
+ * Valid until the next call. */
 const char *app_data_folder(void);
 
-/* install_timer_without_hardware: the library's timer, also after a start
- * without hardware (SYSTEM_NONE); 0 on success. */
+/* install_timer_without_hardware: install_timer that also works for a
+ * library started with SYSTEM_NONE, so that rest() really sleeps; 0 on
+ * success. */
 int install_timer_without_hardware(void);
 
-/* path_entry_state: 0 when path names no entry, 1 when it does, -1 when
- * that cannot be told. */
+/* path_entry_state: 0 when path names no entry at all, 1 when it names one
+ * (file, folder or link, dangling ones too), -1 when that cannot be told. */
 int path_entry_state(const char *path);
 
 /* process_id: the calling process's id, for seeding. */
 unsigned process_id(void);
 
-/* The separator between a folder and a name in the program's paths. */
+/* PATH_SEPARATOR: what joins a folder and a name in the program's paths. */
 #ifdef _WIN32
 #define PATH_SEPARATOR "\\"
 #else

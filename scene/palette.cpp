@@ -1,15 +1,11 @@
 /* The closed colour gradient and the palette-cycling step. */
 #include "scene/scene.h"
 
-/* build_palette:
- *  Segment i runs from slot i towards slot i+1 (the last one back to slot 0)
- *  over W = 256/n entries, W held in single precision. Entries where two
- *  segments meet at a fractional position take the later segment's value,
- *  which is slightly extrapolated and may fall outside 0..63; the raw byte
- *  is kept and clamped only on upload.
- */
 void build_palette(void)
 {
+   /* W is held in single precision. Where two segments meet at a fractional
+    * position the later one's slightly extrapolated value wins; it may fall
+    * outside 0..63 and is kept raw, to be clamped only on upload. */
    int n = total_colors;
    double W = (double)(256.0f / (float)n);
 
@@ -78,11 +74,9 @@ void ss_draw(void)
    upload_palette(p);
 }
 
-void ss_update(void)
+void ss_update(int upload)
 {
    ss_rotate();
-   if (previewMode == 0)
-      vsync();
-   upload_palette(p);
-   rest(16);
+   if (upload)
+      upload_palette(p);
 }

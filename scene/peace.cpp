@@ -75,11 +75,6 @@ static void compose_peace_symbol(BITMAP *img, BITMAP *target, int x0,
    }
 }
 
-/* draw_image_peace:
- *  Embosses the peace symbol into target in palette space, by the rule
- *  image_direction selects, with offset emboss_distance (acting mod 256).
- *  When the symbol image cannot be made, target is left untouched.
- */
 void draw_image_peace(BITMAP *target)
 {
    int H = target->h;

@@ -1,10 +1,9 @@
-/* Scene building: settings, style, overlay, gradient, upload. */
+/* Scene building: style, overlay, gradient, upload. */
 #include "scene/cancel.h"
 #include "scene/scene.h"
 #include "scene/styles.h"
-#include "settings/config.h"
 
-int ss_build_scene(void)
+int ss_init(void)
 {
    int s = ((unsigned int)style < STYLE_COUNT) ? style : 0;
 
@@ -16,10 +15,4 @@ int ss_build_scene(void)
    build_palette();
    upload_palette(p);
    return 0;
-}
-
-int ss_init(void)
-{
-   read_config();
-   return ss_build_scene();
 }

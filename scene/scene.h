@@ -23,26 +23,20 @@ extern char data_dir[DATA_DIR_SIZE]; /* per-user data folder, empty when none */
 /* Scene state. */
 extern PALETTE p;            /* working palette: raw bytes, rotated by ss_update */
 extern BITMAP *buffer;       /* the 8-bit picture, created by the running mode */
-extern int previewMode;      /* -1 in the preview mode, 0 otherwise */
 
 /* ss_init:
- *  Reads the settings and builds the whole scene into buffer, then builds
- *  and uploads the gradient. buffer must exist. 0 when built, -1 when the
- *  registered stop check (scene/cancel.h) ended it early.
+ *  Builds the scene from the settings record as it stands (the caller reads
+ *  the settings first): the style into buffer, the overlay when chosen, the
+ *  gradient into p, and its upload. buffer must exist. 0 when built; -1 when
+ *  the registered stop check (scene/cancel.h) ended it early, with the
+ *  picture incomplete and p not built or uploaded.
  */
 int ss_init(void);
 
-/* ss_build_scene:
- *  The steps of ss_init after the settings are read: the style into buffer,
- *  the overlay when chosen, the gradient into p, and the upload. 0 when
- *  built; -1 when stopped early, with the picture incomplete and p not
- *  built or uploaded.
- */
-int ss_build_scene(void);
-
 /* build_palette:
  *  Fills all 256 entries of p with the closed gradient over the first
- *  total_colors slots of color. Does not upload.
+ *  total_colors slots of color, segment i running from slot i towards the
+ *  next (the last back to slot 0) over 256/n entries. Does not upload.
  */
 void build_palette(void);
 
@@ -53,10 +47,10 @@ void build_palette(void);
 void ss_rotate(void);
 
 /* ss_update:
- *  One cycling step: rotate p, wait for the retrace (full-screen only),
- *  upload p, rest 16 ms.
+ *  One cycling step: rotates p, and uploads it when upload is non-zero.
+ *  The running mode paces the steps.
  */
-void ss_update(void);
+void ss_update(int upload);
 
 /* ss_draw:
  *  Uploads p as the library's current palette.

@@ -1,16 +1,17 @@
-/* The shared state of the program: settings record and scene. */
+/* The shared state of the program: settings record and scene. The settings
+ * hold their values once read_config (or load_default_settings) has run.
+ */
 #include "scene/scene.h"
 
-int style = 6;
-int image = 0;
-int direction = 1;
-int image_direction = 1;
-int emboss_distance = 128;
-int moire_steps = 2000;
-int total_colors = 8;
+int style;
+int image;
+int direction;
+int image_direction;
+int emboss_distance;
+int moire_steps;
+int total_colors;
 RGB color[COLOR_SLOTS];
 char data_dir[DATA_DIR_SIZE];
 
 PALETTE p;
 BITMAP *buffer = NULL;
-int previewMode = 0;

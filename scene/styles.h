@@ -36,7 +36,8 @@ int half_diagonal(const BITMAP *target);
 
 /* draw_image_peace:
  *  Embosses the peace symbol into target in palette space, by the rule
- *  image_direction selects, with offset emboss_distance.
+ *  image_direction selects, with offset emboss_distance (acting mod 256).
+ *  When the symbol image cannot be made, target is left untouched.
  */
 void draw_image_peace(BITMAP *target);
 

@@ -5,6 +5,7 @@
  */
 #include "settings/config.h"
 #include "scene/scene.h"
+#include "scene/styles.h"
 #include "platform/winapi.h"
 
 #include <stdio.h>
@@ -15,12 +16,40 @@
  */
 static char config_path[1024];
 
-static const char *const written_keys[5] = {
-   "style", "image", "image_direction", "style_direction",
-   "image_emboss_distance",
+/* repair_style, repair_image, repair_total_colors:
+ *  A loaded value made valid: style 0..STYLE_COUNT-1 and image 0..1, any
+ *  other value 0; total_colors clamped to 3..32.
+ */
+static int repair_style(int v)
+{
+   return ((unsigned int)v < STYLE_COUNT) ? v : 0;
+}
+
+static int repair_image(int v)
+{
+   return ((unsigned int)v > 1) ? 0 : v;
+}
+
+static int repair_total_colors(int v)
+{
+   if (v <= 2)
+      return 3;
+   if (v > COLOR_SLOTS)
+      return COLOR_SLOTS;
+   return v;
+}
+
+const setting_row setting_rows[SETTING_ROWS] = {
+   { "settings", "style",                 &style,           6,    repair_style,        TRUE },
+   { "settings", "image",                 &image,           0,    repair_image,        TRUE },
+   { "settings", "image_direction",       &image_direction, 1,    NULL,                TRUE },
+   { "settings", "style_direction",       &direction,       1,    NULL,                TRUE },
+   { "settings", "image_emboss_distance", &emboss_distance, 128,  NULL,                TRUE },
+   { "settings", "style5_steps",          &moire_steps,     2000, NULL,                FALSE },
+   { "settings", "total_colors",          &total_colors,    8,    repair_total_colors, FALSE },
 };
 
-const RGB default_colors[8] = {
+const RGB default_colors[DEFAULT_COLORS] = {
    { 31,  0, 63, 0 },   /* violet */
    {  0,  0, 63, 0 },   /* blue */
    {  0, 63, 63, 0 },   /* cyan */
@@ -31,16 +60,27 @@ const RGB default_colors[8] = {
    { 63,  0, 63, 0 },   /* magenta */
 };
 
-/* read_config:
- *  When there is an application-data folder, sets data_dir to its
- *  "Quillomar Software" subfolder, creates that (last level only, failure
- *  ignored) and selects "Lumidaisy.ini" in it. Otherwise data_dir is left
- *  alone and the library's default configuration answers. Then reads the
- *  seven "settings" keys and colour sections "color0".."color7", repairing
- *  style (0..7, else 0), image (0..1, else 0) and total_colors (3..32).
- *  Colour components keep the low byte of the integer read; slots 8..31
- *  of color are black.
- */
+void set_setting(const setting_row *row, int value)
+{
+   *row->value = row->repair ? row->repair(value) : value;
+}
+
+const setting_row *find_setting(const int *field)
+{
+   for (int i = 0; i < SETTING_ROWS; i++)
+      if (setting_rows[i].value == field)
+         return &setting_rows[i];
+   return NULL;
+}
+
+void load_default_settings(void)
+{
+   for (int i = 0; i < SETTING_ROWS; i++)
+      set_setting(&setting_rows[i], setting_rows[i].default_value);
+   memset(color, 0, sizeof(color));
+   memcpy(color, default_colors, sizeof(default_colors));
+}
+
 void read_config(void)
 {
    char buf[1024];
@@ -60,25 +100,13 @@ void read_config(void)
       memcpy(config_path, buf, sizeof(config_path));
    }
 
-   style = get_config_int("settings", "style", 6);
-   image = get_config_int("settings", "image", 0);
-   direction = get_config_int("settings", "style_direction", 1);
-   image_direction = get_config_int("settings", "image_direction", 1);
-   moire_steps = get_config_int("settings", "style5_steps", 2000);
-   emboss_distance = get_config_int("settings", "image_emboss_distance", 128);
-   total_colors = get_config_int("settings", "total_colors", 8);
-
-   if ((unsigned int)style > 7)
-      style = 0;
-   if ((unsigned int)image > 1)
-      image = 0;
-   if (total_colors <= 2)
-      total_colors = 3;
-   else if (total_colors > 32)
-      total_colors = 32;
+   for (i = 0; i < SETTING_ROWS; i++) {
+      const setting_row *row = &setting_rows[i];
+      set_setting(row, get_config_int(row->section, row->key, row->default_value));
+   }
 
    memset(color, 0, sizeof(color));
-   for (i = 0; i < 8; i++) {
+   for (i = 0; i < DEFAULT_COLORS; i++) {
       snprintf(buf, sizeof(buf), "color%d", i);
       color[i].r = (unsigned char)get_config_int(buf, "r", default_colors[i].r);
       color[i].g = (unsigned char)get_config_int(buf, "g", default_colors[i].g);
@@ -117,25 +145,15 @@ static int new_keys_stray(void)
    return TRUE;
 }
 
-/* write_config:
- *  Writes style, image, image_direction, style_direction and
- *  image_emboss_distance, in that order, into section "settings" of the
- *  selected configuration. Does not flush, except in one case: when
- *  "settings" exists, lacks some of these keys and the library would put
- *  new keys into a later section (see new_keys_stray), a second
- *  "[settings]" header line is added first, so that the new keys follow it
- *  and are read back as part of "settings"; the file is then written and
- *  selected again, so that the rest of this run sees what the file holds.
- *  Every line already in the file stays where it is.
- */
 void write_config(void)
 {
    int missing = FALSE;
    int repaired = FALSE;
    int i;
 
-   for (i = 0; i < 5; i++) {
-      if (!get_config_string("settings", written_keys[i], NULL))
+   for (i = 0; i < SETTING_ROWS; i++) {
+      const setting_row *row = &setting_rows[i];
+      if (row->written && !get_config_string(row->section, row->key, NULL))
          missing = TRUE;
    }
 
@@ -145,11 +163,11 @@ void write_config(void)
       repaired = TRUE;
    }
 
-   set_config_int("settings", "style", style);
-   set_config_int("settings", "image", image);
-   set_config_int("settings", "image_direction", image_direction);
-   set_config_int("settings", "style_direction", direction);
-   set_config_int("settings", "image_emboss_distance", emboss_distance);
+   for (i = 0; i < SETTING_ROWS; i++) {
+      const setting_row *row = &setting_rows[i];
+      if (row->written)
+         set_config_int(row->section, row->key, *row->value);
+   }
 
    if (repaired && config_path[0]) {
       flush_config_file();

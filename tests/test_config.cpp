@@ -4,7 +4,7 @@
  */
 #include "settings/config.h"
 #include "scene/scene.h"
-#include "platform/x11/appdata.h"
+#include "platform/winapi.h"
 #include "tests/support/process.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
  */
 #include "platform/x11/dialog/layout.h"
 #include "platform/x11/dialog/manager.h"
-#include "resources/resources.h"
+#include "resources/resource.h"
 #include "app/settings.h"
 #include "tests/support/process.h"
 #include "tests/support/xvfb.h"
@@ -147,8 +147,8 @@ protected:
       ASSERT_TRUE(have_server) << "Xvfb did not start";
       dir = make_temp_dir();
       ini_path = dir + "/Quillomar Software/Lumidaisy.ini";
-      tmpl = find_dialog_resource(IDD_SETTINGS);
-      dl_layout_dialog(tmpl, font, &layout);
+      tmpl = _ld_x11_find_dialog_resource(IDD_SETTINGS);
+      _ld_x11_dl_layout_dialog(tmpl, font, &layout);
    }
 
    void TearDown() override
@@ -255,7 +255,7 @@ protected:
       const dl_rect &r = rect_of(id);
       int x = r.x + r.w / 2;
       for (int i = 0; i < tmpl->count; i++)
-         if (tmpl->items[i].id == id && dm_kind_of(&tmpl->items[i]) == DM_RADIO)
+         if (tmpl->items[i].id == id && _ld_x11_dm_kind_of(&tmpl->items[i]) == DM_RADIO)
             x = r.x + DL_RADIO_BOX + DL_RADIO_GAP + 8;
       click_at(x, r.y + r.h / 2);
    }
@@ -265,7 +265,7 @@ protected:
       const dl_rect &r = rect_of(IDC_STYLE_LIST);
       click_control(IDC_STYLE_LIST);
       ASSERT_TRUE(wait_for_text("Random Noise")) << "list did not open";
-      int ih = dl_item_height(font);
+      int ih = _ld_x11_dl_item_height(font);
       click_at(r.x + 20, r.y + r.h + 1 + index * ih + ih / 2);
    }
 

@@ -1,6 +1,6 @@
 /* The single-instance lock and the screenshot's choice of a free name. */
 #include "app/saver.h"
-#include "platform/x11/mutex.h"
+#include "platform/winapi.h"
 #include "scene/scene.h"
 #include "tests/support/process.h"
 

@@ -219,9 +219,7 @@ TEST(Update, PreviewStepRotatesAndUploadsWithoutTheRetrace)
    distinct_palette(before);
    memcpy(p, before, sizeof(PALETTE));
    direction = 1;
-   previewMode = -1;
-   ss_update();
-   previewMode = 0;
+   ss_update(TRUE);
 
    EXPECT_TRUE(same_entry(p[0], before[1]));
    clamp_palette(p, expected);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "scene/scene.h"
+#include "settings/config.h"
 #include "tests/support/process.h"
 #include "tests/support/xvfb.h"
 
@@ -96,6 +97,7 @@ void build_scene_over(const std::string &appdata, int w, int h, int fill,
    buffer = create_bitmap(w, h);
    ASSERT_NE(buffer, nullptr);
    clear_to_color(buffer, fill);
+   read_config();
    ss_init();
    index->resize((size_t)w * h);
    for (int y = 0; y < h; y++)

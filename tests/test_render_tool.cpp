@@ -69,7 +69,7 @@ BITMAP *expected_scene(int w, int h, int fill, int style_value, int steps, int d
    style = style_value;
    direction = dir_value;
    buffer = bmp;
-   ss_build_scene();
+   ss_init();
    buffer = NULL;
    for (int i = 0; i < steps; i++)
       ss_rotate();

@@ -51,7 +51,7 @@ BITMAP *build(int s, int *result)
    buffer = make_filled(160, 120, 3);
    style = s;
    srand(7);
-   *result = ss_build_scene();
+   *result = ss_init();
    BITMAP *b = buffer;
    buffer = NULL;
    return b;

@@ -4,7 +4,7 @@
  */
 #include "platform/x11/dialog/layout.h"
 #include "platform/x11/dialog/manager.h"
-#include "resources/resources.h"
+#include "resources/resource.h"
 #include "scene/scene.h"
 #include "scene/styles.h"
 #include "app/settings.h"
@@ -22,13 +22,13 @@ const int radio_ids[] = { IDC_NONE, IDC_PEACE, IDC_INWARD, IDC_OUTWARD, IDC_SAME
 
 int checked(int id)
 {
-   dm_control *c = dm_find(id);
+   dm_control *c = _ld_x11_dm_find(id);
    return c ? c->checked : -1;
 }
 
 HBITMAP picture_in(int id)
 {
-   dm_control *c = dm_find(id);
+   dm_control *c = _ld_x11_dm_find(id);
    return c ? c->image : NULL;
 }
 
@@ -49,14 +49,14 @@ protected:
 
    void TearDown() override
    {
-      dm_close();
+      _ld_x11_dm_close();
    }
 
    void open_dialog(void)
    {
-      const dlg_template *t = find_dialog_resource(IDD_SETTINGS);
+      const dlg_template *t = _ld_x11_find_dialog_resource(IDD_SETTINGS);
       ASSERT_NE(t, nullptr);
-      dm_open(t, dialog_id, SettingsDlgProc, 0);
+      _ld_x11_dm_open(t, dialog_id, SettingsDlgProc, 0);
    }
 };
 
@@ -65,14 +65,14 @@ TEST_F(SettingsDialog, ListHoldsTheStylesInTableOrderAndShowsTheChosenOne)
    for (int s = 0; s < 8; s++) {
       style = s;
       open_dialog();
-      dm_control *list = dm_find(IDC_STYLE_LIST);
+      dm_control *list = _ld_x11_dm_find(IDC_STYLE_LIST);
       ASSERT_NE(list, nullptr);
       ASSERT_EQ(list->item_count, 8);
       for (int i = 0; i < 8; i++)
          EXPECT_STREQ(list->items[i], style_table[i].name) << "item " << i;
       EXPECT_EQ(list->cursel, s);
       EXPECT_EQ(picture_in(IDC_STYLE_PICTURE), bmp_style[s]);
-      dm_close();
+      _ld_x11_dm_close();
    }
 }
 
@@ -107,7 +107,7 @@ TEST_F(SettingsDialog, InitialChecksAndImageFollowTheFields)
       /* initialising never touches the fields */
       EXPECT_EQ(direction, c.direction);
       EXPECT_EQ(image_direction, c.image_direction);
-      dm_close();
+      _ld_x11_dm_close();
    }
 }
 
@@ -149,7 +149,7 @@ TEST_F(SettingsDialog, RadioCommandsClearThePartnerAndSetTheField)
       for (int id : radio_ids)
          SendDlgItemMessageA(dialog_id, id, BM_SETCHECK, BST_CHECKED, 0);
 
-      EXPECT_EQ(dm_command(c.id, c.code), 0) << "id " << c.id << " code " << c.code;
+      EXPECT_EQ(_ld_x11_dm_command(c.id, c.code), 0) << "id " << c.id << " code " << c.code;
       EXPECT_EQ(image, c.field_image) << "id " << c.id << " code " << c.code;
       EXPECT_EQ(direction, c.field_direction) << "id " << c.id << " code " << c.code;
       EXPECT_EQ(image_direction, c.field_image_direction) << "id " << c.id << " code " << c.code;
@@ -157,8 +157,8 @@ TEST_F(SettingsDialog, RadioCommandsClearThePartnerAndSetTheField)
          EXPECT_EQ(checked(id), id == c.unchecked ? BST_UNCHECKED : BST_CHECKED)
             << "radio " << id << " after id " << c.id << " code " << c.code;
       EXPECT_EQ(picture_in(IDC_IMAGE_PICTURE), *c.image_shown) << "id " << c.id;
-      EXPECT_FALSE(dm_ended(NULL));
-      dm_close();
+      EXPECT_FALSE(_ld_x11_dm_ended(NULL));
+      _ld_x11_dm_close();
    }
 }
 
@@ -169,11 +169,11 @@ TEST_F(SettingsDialog, ListCommandTakesTheSelectionOnlyOnSelChange)
       style = 6;
       open_dialog();
       SendDlgItemMessageA(dialog_id, IDC_STYLE_LIST, CB_SETCURSEL, 3, 0);
-      EXPECT_EQ(dm_command(IDC_STYLE_LIST, code), 0);
+      EXPECT_EQ(_ld_x11_dm_command(IDC_STYLE_LIST, code), 0);
       int want = (code == CBN_SELCHANGE) ? 3 : 6;
       EXPECT_EQ(style, want) << "code " << code;
       EXPECT_EQ(picture_in(IDC_STYLE_PICTURE), bmp_style[want]) << "code " << code;
-      dm_close();
+      _ld_x11_dm_close();
    }
 }
 
@@ -185,13 +185,13 @@ TEST_F(SettingsDialog, OkAndCancelEndWhateverTheCode)
    };
    for (const auto &c : cases) {
       open_dialog();
-      EXPECT_NE(dm_command(c.id, c.code), 0);
+      EXPECT_NE(_ld_x11_dm_command(c.id, c.code), 0);
       INT_PTR r = 0;
-      EXPECT_TRUE(dm_ended(&r)) << "id " << c.id << " code " << c.code;
+      EXPECT_TRUE(_ld_x11_dm_ended(&r)) << "id " << c.id << " code " << c.code;
       EXPECT_EQ(r, c.result);
       EXPECT_EQ(style, 6);
       EXPECT_EQ(image, 0);
-      dm_close();
+      _ld_x11_dm_close();
    }
 }
 
@@ -201,7 +201,7 @@ TEST_F(SettingsDialog, OtherMessagesReturnZeroAndChangeNothing)
    const UINT messages[] = { 0x000F /* paint */, 0x0010 /* close */, 0x0200, WM_INITDIALOG + 2 };
    for (UINT m : messages)
       EXPECT_EQ(SettingsDlgProc(dialog_id, m, MAKEWPARAM(IDOK, 0), 0), 0) << "message " << m;
-   EXPECT_FALSE(dm_ended(NULL));
+   EXPECT_FALSE(_ld_x11_dm_ended(NULL));
    EXPECT_EQ(style, 6);
    EXPECT_EQ(direction, 1);
 }
@@ -209,31 +209,31 @@ TEST_F(SettingsDialog, OtherMessagesReturnZeroAndChangeNothing)
 TEST_F(SettingsDialog, UserClicksCheckTheButtonAndTheProcedureTheRest)
 {
    open_dialog();
-   dm_click(IDC_PEACE);
+   _ld_x11_dm_click(IDC_PEACE);
    EXPECT_EQ(checked(IDC_PEACE), BST_CHECKED);
    EXPECT_EQ(checked(IDC_NONE), BST_UNCHECKED);
    EXPECT_EQ(image, 1);
    EXPECT_EQ(picture_in(IDC_IMAGE_PICTURE), bmp_peace);
 
-   dm_click(IDC_INWARD);
+   _ld_x11_dm_click(IDC_INWARD);
    EXPECT_EQ(checked(IDC_INWARD), BST_CHECKED);
    EXPECT_EQ(checked(IDC_OUTWARD), BST_UNCHECKED);
    EXPECT_EQ(direction, 0);
 
    /* an already checked button: same value again, partner stays clear */
-   dm_click(IDC_INWARD);
+   _ld_x11_dm_click(IDC_INWARD);
    EXPECT_EQ(checked(IDC_INWARD), BST_CHECKED);
    EXPECT_EQ(checked(IDC_OUTWARD), BST_UNCHECKED);
    EXPECT_EQ(direction, 0);
 
-   dm_click(IDC_OPPOSITE);
+   _ld_x11_dm_click(IDC_OPPOSITE);
    EXPECT_EQ(image_direction, 0);
    EXPECT_EQ(checked(IDC_SAME), BST_UNCHECKED);
 
    /* clicks on a group box or a picture do nothing */
-   dm_click(-1);
-   dm_click(IDC_STYLE_PICTURE);
-   EXPECT_FALSE(dm_ended(NULL));
+   _ld_x11_dm_click(-1);
+   _ld_x11_dm_click(IDC_STYLE_PICTURE);
+   EXPECT_FALSE(_ld_x11_dm_ended(NULL));
 }
 
 TEST_F(SettingsDialog, ListChoicesAndArrowKeysNotifyEachChange)
@@ -241,39 +241,39 @@ TEST_F(SettingsDialog, ListChoicesAndArrowKeysNotifyEachChange)
    style = 6;
    open_dialog();
 
-   dm_step(IDC_STYLE_LIST, 1);
+   _ld_x11_dm_step(IDC_STYLE_LIST, 1);
    EXPECT_EQ(style, 7);
    EXPECT_EQ(picture_in(IDC_STYLE_PICTURE), bmp_style[7]);
-   dm_step(IDC_STYLE_LIST, 1);                 /* at the last item: stays */
+   _ld_x11_dm_step(IDC_STYLE_LIST, 1);                 /* at the last item: stays */
    EXPECT_EQ(style, 7);
    for (int want = 6; want >= 0; want--) {
-      dm_step(IDC_STYLE_LIST, -1);
+      _ld_x11_dm_step(IDC_STYLE_LIST, -1);
       EXPECT_EQ(style, want);
       EXPECT_EQ(picture_in(IDC_STYLE_PICTURE), bmp_style[want]);
    }
-   dm_step(IDC_STYLE_LIST, -1);
+   _ld_x11_dm_step(IDC_STYLE_LIST, -1);
    EXPECT_EQ(style, 0);
 
-   dm_choose(IDC_STYLE_LIST, 5);
+   _ld_x11_dm_choose(IDC_STYLE_LIST, 5);
    EXPECT_EQ(style, 5);
    EXPECT_EQ(picture_in(IDC_STYLE_PICTURE), bmp_style[5]);
-   dm_choose(IDC_STYLE_LIST, 8);               /* no such item */
+   _ld_x11_dm_choose(IDC_STYLE_LIST, 8);               /* no such item */
    EXPECT_EQ(style, 5);
 }
 
 TEST_F(SettingsDialog, EnterIsOkEscapeIsCancel)
 {
    struct { void (*act)(void); INT_PTR result; } cases[] = {
-      { dm_enter, 1 }, { dm_escape, 2 },
-      { [] { dm_click(IDOK); }, 1 }, { [] { dm_click(IDCANCEL); }, 2 },
+      { _ld_x11_dm_enter, 1 }, { _ld_x11_dm_escape, 2 },
+      { [] { _ld_x11_dm_click(IDOK); }, 1 }, { [] { _ld_x11_dm_click(IDCANCEL); }, 2 },
    };
    for (const auto &c : cases) {
       open_dialog();
       c.act();
       INT_PTR r = 0;
-      ASSERT_TRUE(dm_ended(&r));
+      ASSERT_TRUE(_ld_x11_dm_ended(&r));
       EXPECT_EQ(r, c.result);
-      dm_close();
+      _ld_x11_dm_close();
    }
 }
 
@@ -298,7 +298,7 @@ TEST_F(SettingsDialog, ItemMessagesAnswerAsWindowsDoes)
    EXPECT_EQ(checked(IDC_PEACE), BST_UNCHECKED);
    EXPECT_EQ(checked(IDC_NONE), BST_CHECKED);
    EXPECT_FALSE(EndDialog(h + 1, 1));
-   EXPECT_FALSE(dm_ended(NULL));
+   EXPECT_FALSE(_ld_x11_dm_ended(NULL));
 }
 
 /* Probe pixels of the thumbnails against their descriptions. */
@@ -385,13 +385,13 @@ TEST(Thumbnails, PeaceSymbolHasGreyEdgesAndNoiseVaries)
 
 TEST(DialogLayout, TemplateKeepsItsShapeAndEveryControlFits)
 {
-   const dlg_template *t = find_dialog_resource(IDD_SETTINGS);
+   const dlg_template *t = _ld_x11_find_dialog_resource(IDD_SETTINGS);
    ASSERT_NE(t, nullptr);
    EXPECT_STREQ(t->caption, "Dialog");
    ASSERT_EQ(t->count, 16);
 
    dl_layout l;
-   dl_layout_dialog(t, font, &l);
+   _ld_x11_dl_layout_dialog(t, font, &l);
 
    /* the template's shape as its own font (base units 6 x 13) gives it */
    double want = (232.0 * 6 / 4) / (135.0 * 13 / 8);
@@ -408,7 +408,7 @@ TEST(DialogLayout, TemplateKeepsItsShapeAndEveryControlFits)
       if (it.y + it.cy <= t->cy) {   /* the credits text reaches one unit past the frame */
          EXPECT_LE(r.y + r.h, l.h) << "control " << i << " \"" << it.text << "\"";
       }
-      int kind = dm_kind_of(&it);
+      int kind = _ld_x11_dm_kind_of(&it);
       if (kind == DM_PICTURE) {
          EXPECT_EQ(r.w, 34);
          EXPECT_EQ(r.h, 34);

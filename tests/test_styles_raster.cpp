@@ -311,7 +311,7 @@ TEST_F(RasterTest, SceneBuilderDrawsRasterStyles)
       buffer = create_bitmap(96, 64);
       fill_pattern(buffer, 2);
       srand(4);
-      ss_build_scene();
+      ss_init();
 
       BITMAP *want = create_bitmap(96, 64);
       fill_pattern(want, 4);

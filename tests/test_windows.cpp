@@ -140,6 +140,7 @@ protected:
       tmp = make_temp_dir();
       data = wine_roaming_folder(prefix) + "/Quillomar Software";
       remove_tree(data);
+      x_focus_pointer_root(server.display);
       xdo({ "mousemove", "300", "300" });
    }
 

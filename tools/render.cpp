@@ -105,7 +105,7 @@ int main(int argc, char **argv)
    if (opt.seeded)
       srand(opt.seed);
 
-   ss_build_scene();
+   ss_init();
    /* 256 steps give back the same palette, so only the rest counts */
    for (long i = 0; i < opt.steps % PAL_SIZE; i++)
       ss_rotate();

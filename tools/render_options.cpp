@@ -1,6 +1,7 @@
 /* Parsing and applying the options of lumidaisy-render. */
 #include "tools/render_options.h"
 #include "scene/scene.h"
+#include "settings/config.h"
 
 #include <errno.h>
 #include <limits.h>
@@ -81,7 +82,7 @@ static int parse_color(const char *text, render_options *opt)
 {
    long i, c[3];
 
-   if (!scan_long(&text, 0, 7, &i) || *text++ != ':')
+   if (!scan_long(&text, 0, DEFAULT_COLORS - 1, &i) || *text++ != ':')
       return 0;
    for (int k = 0; k < 3; k++) {
       if (!scan_long(&text, INT_MIN, INT_MAX, &c[k]))
@@ -218,26 +219,26 @@ int parse_render_options(int argc, char **argv, render_options *opt,
    return RENDER_PARSE_OK;
 }
 
+/* apply_setting:
+ *  Stores value into the settings field when its option was given, repaired
+ *  as loading repairs it.
+ */
+static void apply_setting(int given, int *field, int value)
+{
+   if (given)
+      set_setting(find_setting(field), value);
+}
+
 void apply_render_options(const render_options *opt)
 {
-   if (opt->set_style)
-      style = (opt->style >= 0 && opt->style <= 7) ? opt->style : 0;
-   if (opt->set_image)
-      image = (opt->image == 0 || opt->image == 1) ? opt->image : 0;
-   if (opt->set_direction)
-      direction = opt->direction;
-   if (opt->set_image_direction)
-      image_direction = opt->image_direction;
-   if (opt->set_emboss_distance)
-      emboss_distance = opt->emboss_distance;
-   if (opt->set_moire_steps)
-      moire_steps = opt->moire_steps;
-   if (opt->set_total_colors) {
-      total_colors = opt->total_colors;
-      if (total_colors <= 2) total_colors = 3;
-      if (total_colors > 32) total_colors = 32;
-   }
-   for (int i = 0; i < 8; i++) {
+   apply_setting(opt->set_style, &style, opt->style);
+   apply_setting(opt->set_image, &image, opt->image);
+   apply_setting(opt->set_direction, &direction, opt->direction);
+   apply_setting(opt->set_image_direction, &image_direction, opt->image_direction);
+   apply_setting(opt->set_emboss_distance, &emboss_distance, opt->emboss_distance);
+   apply_setting(opt->set_moire_steps, &moire_steps, opt->moire_steps);
+   apply_setting(opt->set_total_colors, &total_colors, opt->total_colors);
+   for (int i = 0; i < DEFAULT_COLORS; i++) {
       if (opt->color[i].set) {
          color[i].r = (unsigned char)opt->color[i].r;
          color[i].g = (unsigned char)opt->color[i].g;

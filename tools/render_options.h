@@ -2,6 +2,8 @@
 #ifndef LUMIDAISY_RENDER_OPTIONS_H
 #define LUMIDAISY_RENDER_OPTIONS_H
 
+#include "settings/config.h"
+
 #include <stdio.h>
 
 #define RENDER_MAX_SIDE 32768
@@ -29,7 +31,7 @@ struct render_options {
    int set_emboss_distance, emboss_distance;
    int set_moire_steps, moire_steps;
    int set_total_colors, total_colors;
-   render_color color[8];
+   render_color color[DEFAULT_COLORS];
 };
 
 enum { RENDER_PARSE_OK, RENDER_PARSE_HELP, RENDER_PARSE_ERROR };

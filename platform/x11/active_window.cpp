@@ -1,4 +1,4 @@
-#include "platform/x11/active_window.h"
+#include "platform/winapi.h"
 
 HWND GetActiveWindow(void)
 {

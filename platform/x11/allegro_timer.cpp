@@ -1,4 +1,4 @@
-#include "platform/x11/allegro_timer.h"
+#include "platform/winapi.h"
 
 #include <allegro.h>
 #include <allegro/internal/aintern.h>

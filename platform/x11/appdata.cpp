@@ -1,5 +1,5 @@
 /* The per-user application-data folder and folder creation. */
-#include "platform/x11/appdata.h"
+#include "platform/winapi.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -8,12 +8,6 @@
 
 static char home_config[1024];
 
-/* app_data_folder:
- *  See appdata.h. "$HOME/.config" is formatted into a 1024-byte buffer and
- *  cut like every other path of the program. A fallback folder that does
- *  not exist yet is made (mode 0700, one level), so that a fresh account
- *  can keep its settings; $APPDATA is taken as it stands.
- */
 const char *app_data_folder(void)
 {
    const char *value;
@@ -38,9 +32,6 @@ const char *app_data_folder(void)
    return NULL;
 }
 
-/* CreateDirectoryA:
- *  mkdir of the last level only.
- */
 BOOL CreateDirectoryA(LPCSTR path, void *security)
 {
    (void)security;

@@ -22,15 +22,15 @@ struct hdc_state {
    int shm_refused;            /* the server would not share memory */
 };
 
-/* dc_open:
+/* _ld_x11_dc_open:
  *  Prepares the drawing state of an existing window. 0 on failure.
  */
-int dc_open(struct hdc_state *dc, Display *display, Window window);
+int _ld_x11_dc_open(struct hdc_state *dc, Display *display, Window window);
 
-/* dc_close:
+/* _ld_x11_dc_close:
  *  Frees the image, the shared memory and the GC. Safe on a closed state;
  *  makes no server requests when the connection is lost.
  */
-void dc_close(struct hdc_state *dc);
+void _ld_x11_dc_close(struct hdc_state *dc);
 
 #endif

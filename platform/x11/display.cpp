@@ -31,7 +31,7 @@ static void on_io_error_exit(Display *, void *)
    lost = 1;
 }
 
-Display *x_display(void)
+Display *_ld_x11_display(void)
 {
    if (lost)
       return NULL;
@@ -47,23 +47,23 @@ Display *x_display(void)
    return display;
 }
 
-int x_connection_lost(void)
+int _ld_x11_connection_lost(void)
 {
    return lost;
 }
 
-void x_trap_errors(void)
+void _ld_x11_trap_errors(void)
 {
-   Display *d = x_display();
+   Display *d = _ld_x11_display();
    if (d)
       XSync(d, False);
    trapping = 1;
    trapped_error = 0;
 }
 
-int x_untrap_errors(void)
+int _ld_x11_untrap_errors(void)
 {
-   Display *d = x_display();
+   Display *d = _ld_x11_display();
    if (d)
       XSync(d, False);
    trapping = 0;

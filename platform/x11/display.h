@@ -6,25 +6,25 @@
 
 #include <X11/Xlib.h>
 
-/* x_display:
+/* _ld_x11_display:
  *  The connection, opened on first use from $DISPLAY with the program's
  *  error handlers in place. NULL when no display can be opened or the
  *  connection has been lost.
  */
-Display *x_display(void);
+Display *_ld_x11_display(void);
 
-/* x_connection_lost:
+/* _ld_x11_connection_lost:
  *  Non-zero once the connection has broken; nothing may use it afterwards.
  */
-int x_connection_lost(void);
+int _ld_x11_connection_lost(void);
 
-/* x_trap_errors, x_untrap_errors:
+/* _ld_x11_trap_errors, _ld_x11_untrap_errors:
  *  Bracket requests whose errors the caller wants to see: untrap waits for
  *  the server to answer everything before it and returns the first error
  *  code seen since the trap was set (0 for none). Errors outside a trap are
  *  ignored; none ever ends the process.
  */
-void x_trap_errors(void);
-int x_untrap_errors(void);
+void _ld_x11_trap_errors(void);
+int _ld_x11_untrap_errors(void);
 
 #endif

@@ -2,7 +2,7 @@
  * the visual's pixels, the bitmap is translated through it into an XImage
  * (in shared memory when the server offers MIT-SHM) and put in one request.
  */
-#include "platform/x11/gdi.h"
+#include "platform/winapi.h"
 #include "platform/x11/dc.h"
 #include "platform/x11/display.h"
 
@@ -27,7 +27,7 @@ void set_gdi_color_format(void)
    _rgb_b_shift_32 = 0;
 }
 
-int dc_open(struct hdc_state *dc, Display *display, Window window)
+int _ld_x11_dc_open(struct hdc_state *dc, Display *display, Window window)
 {
    XWindowAttributes attr;
 
@@ -54,7 +54,7 @@ static void release_image(struct hdc_state *dc)
    if (!dc->image)
       return;
    if (dc->shm_attached) {
-      if (!x_connection_lost())
+      if (!_ld_x11_connection_lost())
          XShmDetach(dc->display, &dc->shm);
       shmdt(dc->shm.shmaddr);
       dc->shm_attached = 0;
@@ -64,12 +64,12 @@ static void release_image(struct hdc_state *dc)
    dc->image = NULL;
 }
 
-void dc_close(struct hdc_state *dc)
+void _ld_x11_dc_close(struct hdc_state *dc)
 {
    if (!dc->display)
       return;
    release_image(dc);
-   if (dc->gc && !x_connection_lost())
+   if (dc->gc && !_ld_x11_connection_lost())
       XFreeGC(dc->display, dc->gc);
    dc->gc = NULL;
    dc->display = NULL;
@@ -101,9 +101,9 @@ static XImage *create_shared_image(struct hdc_state *dc, int w, int h)
       XDestroyImage(img);
       return NULL;
    }
-   x_trap_errors();
+   _ld_x11_trap_errors();
    XShmAttach(dc->display, &dc->shm);
-   int failed = x_untrap_errors();
+   int failed = _ld_x11_untrap_errors();
    shmctl(dc->shm.shmid, IPC_RMID, NULL);   /* gone once both sides detach */
    if (failed) {
       shmdt(dc->shm.shmaddr);
@@ -254,7 +254,7 @@ void draw_to_hdc(HDC dc, BITMAP *bmp, int x, int y)
 {
    XImage *img;
 
-   if (!dc || !dc->display || !bmp || !dc->true_colour || x_connection_lost())
+   if (!dc || !dc->display || !bmp || !dc->true_colour || _ld_x11_connection_lost())
       return;
    if (bmp->w <= 0 || bmp->h <= 0)
       return;

@@ -9,7 +9,7 @@
  * skipped for the next of a few numbered slots, and whoever binds a slot
  * makes sure no other slot has a holder of ours.
  */
-#include "platform/x11/mutex.h"
+#include "platform/winapi.h"
 
 #include <errno.h>
 #include <stddef.h>

@@ -2,7 +2,7 @@
  * small table of classes, one of windows, one of timers and a queue of
  * posted messages.
  */
-#include "platform/x11/window.h"
+#include "platform/winapi.h"
 #include "platform/x11/dc.h"
 #include "platform/x11/display.h"
 
@@ -92,7 +92,7 @@ static void release_window(window_entry *w)
    for (int i = 0; i < MAX_TIMERS; i++)
       if (timers[i].used && timers[i].hwnd == w->hwnd)
          timers[i].used = 0;
-   dc_close(&w->dc);
+   _ld_x11_dc_close(&w->dc);
    memset(w, 0, sizeof(*w));
 }
 
@@ -139,22 +139,22 @@ HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name)
 
 HWND GetDesktopWindow(void)
 {
-   Display *d = x_display();
+   Display *d = _ld_x11_display();
    return d ? (HWND)DefaultRootWindow(d) : 0;
 }
 
 BOOL GetClientRect(HWND window, RECT *rect)
 {
-   Display *d = x_display();
+   Display *d = _ld_x11_display();
    XWindowAttributes attr;
    int ok = 0;
 
    memset(rect, 0, sizeof(*rect));
    if (!d || !window)
       return FALSE;
-   x_trap_errors();
+   _ld_x11_trap_errors();
    ok = XGetWindowAttributes(d, (Window)window, &attr);
-   if (x_untrap_errors() || !ok)
+   if (_ld_x11_untrap_errors() || !ok)
       return FALSE;
    rect->right = attr.width;
    rect->bottom = attr.height;
@@ -184,7 +184,7 @@ HWND CreateWindowExA(DWORD, LPCSTR class_name, LPCSTR title, DWORD style,
                      int x, int y, int w, int h, HWND parent, HMENU,
                      HINSTANCE, void *)
 {
-   Display *d = x_display();
+   Display *d = _ld_x11_display();
    class_entry *cls = NULL;
    window_entry *rec = NULL;
    XSetWindowAttributes attr;
@@ -214,13 +214,13 @@ HWND CreateWindowExA(DWORD, LPCSTR class_name, LPCSTR title, DWORD style,
       mask |= CWCursor;
    }
 
-   x_trap_errors();
+   _ld_x11_trap_errors();
    win = XCreateWindow(d, parent ? (Window)parent : DefaultRootWindow(d), x, y,
                        (unsigned)w, (unsigned)h, 0, CopyFromParent, InputOutput,
                        CopyFromParent, mask, &attr);
    if (!parent)
       set_top_level_properties(d, win, title, w, h);
-   if (x_untrap_errors())
+   if (_ld_x11_untrap_errors())
       return 0;
 
    memset(rec, 0, sizeof(*rec));
@@ -228,7 +228,7 @@ HWND CreateWindowExA(DWORD, LPCSTR class_name, LPCSTR title, DWORD style,
    rec->hwnd = (HWND)win;
    rec->proc = cls->wc.lpfnWndProc;
    rec->needs_paint = 1;
-   dc_open(&rec->dc, d, win);
+   _ld_x11_dc_open(&rec->dc, d, win);
 
    if (rec->proc((HWND)win, WM_CREATE, 0, 0) == -1) {
       XDestroyWindow(d, win);
@@ -242,7 +242,7 @@ HWND CreateWindowExA(DWORD, LPCSTR class_name, LPCSTR title, DWORD style,
 BOOL DestroyWindow(HWND window)
 {
    window_entry *w = find_window(window);
-   Display *d = x_display();
+   Display *d = _ld_x11_display();
 
    if (!w || w->destroyed)
       return FALSE;
@@ -259,7 +259,7 @@ BOOL DestroyWindow(HWND window)
 BOOL ShowWindow(HWND window, int command)
 {
    window_entry *w = find_window(window);
-   Display *d = x_display();
+   Display *d = _ld_x11_display();
    BOOL was = w ? w->mapped : FALSE;
 
    if (!w || w->destroyed || !d || !command)
@@ -309,7 +309,7 @@ HDC BeginPaint(HWND window, PAINTSTRUCT *ps)
 
 BOOL EndPaint(HWND, const PAINTSTRUCT *ps)
 {
-   Display *d = x_display();
+   Display *d = _ld_x11_display();
 
    if (d && ps && ps->hdc)
       XFlush(d);
@@ -388,12 +388,12 @@ static void handle_event(Display *d, const XEvent *ev)
  */
 static void pump_events(Display *d)
 {
-   while (d && !x_connection_lost() && XEventsQueued(d, QueuedAfterReading) > 0) {
+   while (d && !_ld_x11_connection_lost() && XEventsQueued(d, QueuedAfterReading) > 0) {
       XEvent ev;
       XNextEvent(d, &ev);
       handle_event(d, &ev);
    }
-   if (x_connection_lost() && !lost_handled) {
+   if (_ld_x11_connection_lost() && !lost_handled) {
       lost_handled = 1;
       for (int i = 0; i < MAX_WINDOWS; i++)
          if (windows[i].used)
@@ -404,7 +404,7 @@ static void pump_events(Display *d)
 BOOL GetMessageA(MSG *msg, HWND, UINT, UINT)
 {
    for (;;) {
-      Display *d = x_display();
+      Display *d = _ld_x11_display();
       int64_t now, next_due = -1;
 
       pump_events(d);
@@ -451,7 +451,7 @@ BOOL GetMessageA(MSG *msg, HWND, UINT, UINT)
       if (d) {
          struct pollfd pfd = { ConnectionNumber(d), POLLIN, 0 };
          XFlush(d);
-         if (XEventsQueued(d, QueuedAlready) == 0 && !x_connection_lost())
+         if (XEventsQueued(d, QueuedAlready) == 0 && !_ld_x11_connection_lost())
             poll(&pfd, 1, timeout);
       }
       else if (timeout >= 0) {

@@ -8,8 +8,10 @@
  *  space below 4 GB is reserved first and buffer must lie above it.
  *  Prints one line per check; exit code 0 when all hold, 1 otherwise.
  */
+#include "app/modes.h"
 #include "app/preview.h"
 #include "scene/scene.h"
+#include "settings/config.h"
 #include "tests/win/high_heap.h"
 
 #include <errno.h>
@@ -120,6 +122,7 @@ int main(int argc, char **argv)
    if (high)
       check(above_4gb(buffer->line[0]), "buffer's rows lie above 4 GB");
    previewMode = -1;
+   read_config();
    ss_init();
 
    WNDCLASSA wc = {};

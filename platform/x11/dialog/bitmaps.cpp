@@ -1,6 +1,5 @@
 /* Bitmap resources: the thumbnails compiled into the program. */
-#include "platform/x11/dialog/dialog.h"
-#include "resources/resources.h"
+#include "platform/x11/dialog/manager.h"
 
 #include <stddef.h>
 
@@ -8,5 +7,5 @@ HBITMAP LoadBitmapA(HINSTANCE, LPCSTR name)
 {
    if (!IS_INTRESOURCE(name))
       return NULL;
-   return find_bitmap_resource((int)(uintptr_t)name);
+   return _ld_x11_find_bitmap_resource((int)(uintptr_t)name);
 }

@@ -6,7 +6,7 @@
 
 #include <string.h>
 
-volatile int dc_close_requested;
+volatile int _ld_x11_ctl_close_requested;
 
 /* Presses noted by the mouse driver and not yet handled, oldest first. */
 #define PRESS_QUEUE 8
@@ -20,7 +20,7 @@ static struct {
    int face, light, shadow, dark, text, white, select, select_text;
 } col;
 
-void dc_set_colours(void)
+void _ld_x11_ctl_set_colours(void)
 {
    col.face = makecol(212, 208, 200);
    col.light = makecol(255, 255, 255);
@@ -32,12 +32,12 @@ void dc_set_colours(void)
    col.select_text = makecol(255, 255, 255);
 }
 
-void dc_set_dialog(DIALOG *objects)
+void _ld_x11_ctl_set_dialog(DIALOG *objects)
 {
    running = objects;
 }
 
-void dc_note_mouse(int flags)
+void _ld_x11_ctl_note_mouse(int flags)
 {
    if (!(flags & (MOUSE_FLAG_LEFT_DOWN | MOUSE_FLAG_RIGHT_DOWN | MOUSE_FLAG_MIDDLE_DOWN)))
       return;
@@ -48,7 +48,7 @@ void dc_note_mouse(int flags)
    press_in++;
 }
 
-int dc_take_click(int *x, int *y)
+int _ld_x11_ctl_take_click(int *x, int *y)
 {
    if (press_out == press_in)
       return 0;
@@ -67,10 +67,10 @@ int dc_take_click(int *x, int *y)
 static void take_handled_press(void)
 {
    if (!press_already_taken)
-      dc_take_click(NULL, NULL);
+      _ld_x11_ctl_take_click(NULL, NULL);
 }
 
-void dc_click_object(DIALOG *d)
+void _ld_x11_ctl_click_object(DIALOG *d)
 {
    press_already_taken = 1;
    object_message(d, MSG_CLICK, 0);
@@ -123,7 +123,7 @@ static int inside(DIALOG *d, int x, int y)
    return x >= d->x && x < d->x + d->w && y >= d->y && y < d->y + d->h;
 }
 
-void dc_draw_bitmap(BITMAP *dst, HBITMAP picture, int x, int y)
+void _ld_x11_ctl_draw_bitmap(BITMAP *dst, HBITMAP picture, int x, int y)
 {
    if (!picture)
       return;
@@ -137,7 +137,7 @@ void dc_draw_bitmap(BITMAP *dst, HBITMAP picture, int x, int y)
       }
 }
 
-int dc_frame_proc(int msg, DIALOG *d, int c)
+int _ld_x11_ctl_frame_proc(int msg, DIALOG *d, int c)
 {
    switch (msg) {
       case MSG_CLICK:
@@ -148,11 +148,11 @@ int dc_frame_proc(int msg, DIALOG *d, int c)
          break;
       case MSG_XCHAR:
          if ((c >> 8) == KEY_ENTER || (c >> 8) == KEY_ENTER_PAD) {
-            dm_enter();
+            _ld_x11_dm_enter();
             return D_USED_CHAR;
          }
          if ((c >> 8) == KEY_ESC) {
-            dm_escape();
+            _ld_x11_dm_escape();
             return D_USED_CHAR;
          }
          break;
@@ -217,11 +217,11 @@ static int button_proc(int msg, DIALOG *d, int c)
          return D_REDRAWME;
       case MSG_CLICK:
          if (track_press(d, draw_button))
-            dm_click(control_of(d)->item->id);
+            _ld_x11_dm_click(control_of(d)->item->id);
          break;
       case MSG_CHAR:
          if ((c & 0xff) == ' ' || (c >> 8) == KEY_ENTER || (c >> 8) == KEY_ENTER_PAD) {
-            dm_click(control_of(d)->item->id);
+            _ld_x11_dm_click(control_of(d)->item->id);
             return D_USED_CHAR;
          }
          break;
@@ -305,7 +305,7 @@ static int radio_proc(int msg, DIALOG *d, int)
          break;
       case MSG_CLICK:
          if (track_press(d, draw_radio))
-            dm_click(control_of(d)->item->id);
+            _ld_x11_dm_click(control_of(d)->item->id);
          break;
    }
    return D_O_K;
@@ -321,7 +321,7 @@ static int picture_proc(int msg, DIALOG *d, int)
    int b = DL_PICTURE_BORDER;
    rectfill(s, d->x, d->y, d->x + d->w - 1, d->y + d->h - 1, col.face);
    rect(s, d->x, d->y, d->x + d->w - 1, d->y + d->h - 1, col.text);
-   dc_draw_bitmap(s, control_of(d)->image, d->x + b, d->y + b);
+   _ld_x11_ctl_draw_bitmap(s, control_of(d)->image, d->x + b, d->y + b);
    return D_O_K;
 }
 
@@ -362,7 +362,7 @@ static void draw_list_items(DIALOG *d, int top, int hover)
 {
    BITMAP *s = gui_get_screen();
    dm_control *ctl = control_of(d);
-   int ih = dl_item_height(font), th = text_height(font);
+   int ih = _ld_x11_dl_item_height(font), th = text_height(font);
    int h = ctl->item_count * ih + 2;
 
    rectfill(s, d->x, top, d->x + d->w - 1, top + h - 1, col.white);
@@ -394,7 +394,7 @@ static void redraw_all(void)
 static void drop_list(DIALOG *d, int opened_by_mouse)
 {
    dm_control *ctl = control_of(d);
-   int ih = dl_item_height(font);
+   int ih = _ld_x11_dl_item_height(font);
    int top = d->y + d->h;
    int hover = ctl->cursel;
    int held = opened_by_mouse;       /* the opening press is still down */
@@ -403,9 +403,9 @@ static void drop_list(DIALOG *d, int opened_by_mouse)
    take_handled_press();
 
    draw_list_items(d, top, hover);
-   while (!done && !dc_close_requested) {
+   while (!done && !_ld_x11_ctl_close_requested) {
       int mx = gui_mouse_x(), my = gui_mouse_y();
-      int quick = !held && dc_take_click(&mx, &my);
+      int quick = !held && _ld_x11_ctl_take_click(&mx, &my);
       int in = mx >= d->x && mx < d->x + d->w && my > top && my < top + 1 + ctl->item_count * ih;
       int under = in ? (my - top - 1) / ih : -1;
 
@@ -417,16 +417,16 @@ static void drop_list(DIALOG *d, int opened_by_mouse)
          if (!gui_mouse_b()) {
             held = 0;
             if (in) {
-               dm_choose(ctl->item->id, under);
+               _ld_x11_dm_choose(ctl->item->id, under);
                done = 1;
             }
          }
       }
       else if (quick || gui_mouse_b()) {
          if (!quick)
-            dc_take_click(&mx, &my);   /* the press now down */
+            _ld_x11_ctl_take_click(&mx, &my);   /* the press now down */
          if (in)
-            dm_choose(ctl->item->id, under);
+            _ld_x11_dm_choose(ctl->item->id, under);
          while (gui_mouse_b())
             rest(5);
          done = 1;
@@ -434,12 +434,12 @@ static void drop_list(DIALOG *d, int opened_by_mouse)
       while (!done && keypressed()) {
          int k = readkey() >> 8;
          if (k == KEY_UP || k == KEY_DOWN) {
-            dm_step(ctl->item->id, k == KEY_UP ? -1 : 1);
+            _ld_x11_dm_step(ctl->item->id, k == KEY_UP ? -1 : 1);
             hover = ctl->cursel;
             draw_list_items(d, top, hover);
          }
          else if (k == KEY_ENTER || k == KEY_ENTER_PAD) {
-            dm_choose(ctl->item->id, hover);
+            _ld_x11_dm_choose(ctl->item->id, hover);
             done = 1;
          }
          else if (k == KEY_ESC || k == KEY_F4 || k == KEY_TAB) {
@@ -470,22 +470,22 @@ static int list_proc(int msg, DIALOG *d, int c)
          switch (c >> 8) {
             case KEY_UP:
             case KEY_LEFT:
-               dm_step(ctl->item->id, -1);
+               _ld_x11_dm_step(ctl->item->id, -1);
                return D_USED_CHAR;
             case KEY_DOWN:
             case KEY_RIGHT:
                if (key_shifts & KB_ALT_FLAG)
                   drop_list(d, 0);
                else
-                  dm_step(ctl->item->id, 1);
+                  _ld_x11_dm_step(ctl->item->id, 1);
                return D_USED_CHAR;
             case KEY_PGUP:
             case KEY_HOME:
-               dm_step(ctl->item->id, -DM_MAX_ITEMS);
+               _ld_x11_dm_step(ctl->item->id, -DM_MAX_ITEMS);
                return D_USED_CHAR;
             case KEY_PGDN:
             case KEY_END:
-               dm_step(ctl->item->id, DM_MAX_ITEMS);
+               _ld_x11_dm_step(ctl->item->id, DM_MAX_ITEMS);
                return D_USED_CHAR;
             case KEY_F4:
                drop_list(d, 0);
@@ -496,7 +496,7 @@ static int list_proc(int msg, DIALOG *d, int c)
    return D_O_K;
 }
 
-int (*dc_proc_for(int kind))(int, DIALOG *, int)
+int (*_ld_x11_ctl_proc_for(int kind))(int, DIALOG *, int)
 {
    switch (kind) {
       case DM_PUSH_BUTTON:

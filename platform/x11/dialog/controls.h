@@ -9,55 +9,55 @@
 
 #include "platform/x11/dialog/manager.h"
 
-/* dc_set_colours:
+/* _ld_x11_ctl_set_colours:
  *  Picks the dialog's colours for the current graphics mode.
  */
-void dc_set_colours(void);
+void _ld_x11_ctl_set_colours(void);
 
-/* dc_set_dialog:
+/* _ld_x11_ctl_set_dialog:
  *  The Allegro dialog being run, so that a control can have the whole
  *  window redrawn (after the drop-down list closes).
  */
-void dc_set_dialog(DIALOG *objects);
+void _ld_x11_ctl_set_dialog(DIALOG *objects);
 
-/* dc_proc_for:
+/* _ld_x11_ctl_proc_for:
  *  The GUI procedure drawing a control of the given kind; NULL for kinds
  *  this manager does not draw.
  */
-int (*dc_proc_for(int kind))(int, DIALOG *, int);
+int (*_ld_x11_ctl_proc_for(int kind))(int, DIALOG *, int);
 
-/* dc_frame_proc:
+/* _ld_x11_ctl_frame_proc:
  *  The window's background and its keyboard: Enter presses the default
  *  button, Esc cancels. Put it first, with the size of the window.
  */
-int dc_frame_proc(int msg, DIALOG *d, int c);
+int _ld_x11_ctl_frame_proc(int msg, DIALOG *d, int c);
 
-/* dc_close_requested:
+/* _ld_x11_ctl_close_requested:
  *  Set by the window's close button; the window loop clears it.
  */
-extern volatile int dc_close_requested;
+extern volatile int _ld_x11_ctl_close_requested;
 
-/* dc_note_mouse:
+/* _ld_x11_ctl_note_mouse:
  *  Mouse driver callback: remembers a button press and where it was, so
  *  that a click too quick for the GUI to see is not lost.
  */
-void dc_note_mouse(int flags);
+void _ld_x11_ctl_note_mouse(int flags);
 
-/* dc_take_click:
+/* _ld_x11_ctl_take_click:
  *  Takes the oldest press not yet handled: non-zero when there was one, its
  *  position in *x, *y when they are given. Every control's click handler
  *  takes the press it handles.
  */
-int dc_take_click(int *x, int *y);
+int _ld_x11_ctl_take_click(int *x, int *y);
 
-/* dc_click_object:
- *  Sends MSG_CLICK to d for a press already taken with dc_take_click.
+/* _ld_x11_ctl_click_object:
+ *  Sends MSG_CLICK to d for a press already taken with _ld_x11_ctl_take_click.
  */
-void dc_click_object(DIALOG *d);
+void _ld_x11_ctl_click_object(DIALOG *d);
 
-/* dc_draw_bitmap:
+/* _ld_x11_ctl_draw_bitmap:
  *  Draws a compiled-in picture at (x, y) of dst in its own colours.
  */
-void dc_draw_bitmap(BITMAP *dst, HBITMAP picture, int x, int y);
+void _ld_x11_ctl_draw_bitmap(BITMAP *dst, HBITMAP picture, int x, int y);
 
 #endif

@@ -47,7 +47,7 @@ static int need_base(int px, int units, int scale)
    return (px * scale + units - 1) / units;
 }
 
-void dl_base_units(const dlg_template *tmpl, FONT *f, int *base_x, int *base_y)
+void _ld_x11_dl_base_units(const dlg_template *tmpl, FONT *f, int *base_x, int *base_y)
 {
    int th = text_height(f);
    int bx = text_length(f, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 52;
@@ -59,7 +59,7 @@ void dl_base_units(const dlg_template *tmpl, FONT *f, int *base_x, int *base_y)
       int tw = widest_line(f, it->text, &lines);
       int need_w = 0, need_h = 0;
 
-      switch (dm_kind_of(it)) {
+      switch (_ld_x11_dm_kind_of(it)) {
          case DM_PUSH_BUTTON:
          case DM_DEFAULT_BUTTON:
             need_w = tw + 2 * DL_BUTTON_PAD;
@@ -94,21 +94,21 @@ void dl_base_units(const dlg_template *tmpl, FONT *f, int *base_x, int *base_y)
    *base_y = by;
 }
 
-int dl_field_height(FONT *f, int base_y)
+int _ld_x11_dl_field_height(FONT *f, int base_y)
 {
    int h = 12 * base_y / 8;          /* a list field is 12 dialog units high */
    return (h > text_height(f) + 8) ? h : text_height(f) + 8;
 }
 
-int dl_item_height(FONT *f)
+int _ld_x11_dl_item_height(FONT *f)
 {
    return text_height(f) + 6;
 }
 
-void dl_layout_dialog(const dlg_template *tmpl, FONT *f, dl_layout *out)
+void _ld_x11_dl_layout_dialog(const dlg_template *tmpl, FONT *f, dl_layout *out)
 {
    memset(out, 0, sizeof(*out));
-   dl_base_units(tmpl, f, &out->base_x, &out->base_y);
+   _ld_x11_dl_base_units(tmpl, f, &out->base_x, &out->base_y);
    out->w = tmpl->cx * out->base_x / 4;
    out->h = tmpl->cy * out->base_y / 8;
 
@@ -120,12 +120,12 @@ void dl_layout_dialog(const dlg_template *tmpl, FONT *f, dl_layout *out)
       r->w = it->cx * out->base_x / 4;
       r->h = it->cy * out->base_y / 8;
 
-      switch (dm_kind_of(it)) {
+      switch (_ld_x11_dm_kind_of(it)) {
          case DM_PICTURE:
             r->w = r->h = PICTURE_SIZE + 2 * DL_PICTURE_BORDER;
             break;
          case DM_DROP_LIST:
-            r->h = dl_field_height(f, out->base_y);
+            r->h = _ld_x11_dl_field_height(f, out->base_y);
             break;
       }
    }

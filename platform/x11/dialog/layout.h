@@ -2,9 +2,8 @@
 #ifndef LUMIDAISY_DIALOG_LAYOUT_H
 #define LUMIDAISY_DIALOG_LAYOUT_H
 
-#include <allegro.h>
+#include "platform/winapi.h"
 
-#include "resources/resources.h"
 
 #define DL_PICTURE_BORDER 1     /* WS_BORDER: one pixel on every side */
 #define DL_RADIO_BOX      12    /* the radio button's circle, in pixels */
@@ -25,25 +24,25 @@ struct dl_layout {
    dl_rect rect[DL_MAX_CONTROLS];
 };
 
-/* dl_base_units:
+/* _ld_x11_dl_base_units:
  *  Base units for the template drawn with font f: the font's average
  *  character width and height, widened as far as needed for every control's
  *  text to fit its control, with the height kept to the width in the ratio
  *  of the template's own font (13 : 6) so the template keeps its shape.
  */
-void dl_base_units(const dlg_template *tmpl, FONT *f, int *base_x, int *base_y);
+void _ld_x11_dl_base_units(const dlg_template *tmpl, FONT *f, int *base_x, int *base_y);
 
-/* dl_layout_dialog:
+/* _ld_x11_dl_layout_dialog:
  *  Base units, client size and every control's rectangle in pixels. A bitmap
  *  static takes its picture's size plus border (pictures are 32x32); a
  *  drop-down list's rectangle is its closed field.
  */
-void dl_layout_dialog(const dlg_template *tmpl, FONT *f, dl_layout *out);
+void _ld_x11_dl_layout_dialog(const dlg_template *tmpl, FONT *f, dl_layout *out);
 
-/* dl_field_height:
+/* _ld_x11_dl_field_height:
  *  Height of a drop-down list's closed field, and of one item in its list.
  */
-int dl_field_height(FONT *f, int base_y);
-int dl_item_height(FONT *f);
+int _ld_x11_dl_field_height(FONT *f, int base_y);
+int _ld_x11_dl_item_height(FONT *f);
 
 #endif

@@ -6,8 +6,7 @@
 #ifndef LUMIDAISY_DIALOG_MANAGER_H
 #define LUMIDAISY_DIALOG_MANAGER_H
 
-#include "platform/x11/dialog/dialog.h"
-#include "resources/resources.h"
+#include "platform/winapi.h"
 
 #define DM_MAX_CONTROLS 32
 #define DM_MAX_ITEMS    16
@@ -34,61 +33,67 @@ struct dm_control {
    int cursel;                                 /* -1: no selection */
 };
 
-/* dm_kind_of:
+/* _ld_x11_find_bitmap_resource, _ld_x11_find_dialog_resource:
+ *  The compiled-in resource with that id, or NULL.
+ */
+const bitmap_resource *_ld_x11_find_bitmap_resource(int id);
+const dlg_template *_ld_x11_find_dialog_resource(int id);
+
+/* _ld_x11_dm_kind_of:
  *  The kind of control a template item makes, from its class and style.
  */
-int dm_kind_of(const dlg_item_template *item);
+int _ld_x11_dm_kind_of(const dlg_item_template *item);
 
-/* dm_open:
+/* _ld_x11_dm_open:
  *  Makes the controls of tmpl in their initial state (unchecked, no image,
  *  empty list), then sends WM_INITDIALOG with param to proc. handle is the
  *  dialog's window handle as the procedure sees it.
  */
-void dm_open(const dlg_template *tmpl, HWND handle, DLGPROC proc, LPARAM param);
+void _ld_x11_dm_open(const dlg_template *tmpl, HWND handle, DLGPROC proc, LPARAM param);
 
-/* dm_close:
+/* _ld_x11_dm_close:
  *  Forgets the dialog; later messages to it are ignored.
  */
-void dm_close(void);
+void _ld_x11_dm_close(void);
 
-/* dm_ended:
+/* _ld_x11_dm_ended:
  *  Non-zero once the procedure has called EndDialog; *result gets its value.
  */
-int dm_ended(INT_PTR *result);
+int _ld_x11_dm_ended(INT_PTR *result);
 
-int dm_control_count(void);
-dm_control *dm_control_at(int index);
-dm_control *dm_find(int id);
+int _ld_x11_dm_control_count(void);
+dm_control *_ld_x11_dm_control_at(int index);
+dm_control *_ld_x11_dm_find(int id);
 
-/* dm_command:
+/* _ld_x11_dm_command:
  *  Sends WM_COMMAND (id in the low word, code in the high word) to the
  *  procedure; returns what it returns.
  */
-INT_PTR dm_command(int id, int code);
+INT_PTR _ld_x11_dm_command(int id, int code);
 
-/* dm_click:
+/* _ld_x11_dm_click:
  *  The user clicked control id: an auto radio button checks itself and
  *  notifies BN_CLICKED; a push button notifies BN_CLICKED. Others: nothing.
  */
-void dm_click(int id);
+void _ld_x11_dm_click(int id);
 
-/* dm_choose:
+/* _ld_x11_dm_choose:
  *  The user picked item index of drop-down list id (mouse): a different
  *  item becomes the selection and CBN_SELCHANGE is sent.
  */
-void dm_choose(int id, int index);
+void _ld_x11_dm_choose(int id, int index);
 
-/* dm_step:
+/* _ld_x11_dm_step:
  *  Arrow keys on drop-down list id: moves the selection by delta items,
  *  stopping at the first and last item; each move sends CBN_SELCHANGE.
  */
-void dm_step(int id, int delta);
+void _ld_x11_dm_step(int id, int delta);
 
-/* dm_enter, dm_escape:
+/* _ld_x11_dm_enter, _ld_x11_dm_escape:
  *  Enter presses the default push button (IDOK); Esc and the window's close
  *  button send IDCANCEL.
  */
-void dm_enter(void);
-void dm_escape(void);
+void _ld_x11_dm_enter(void);
+void _ld_x11_dm_escape(void);
 
 #endif

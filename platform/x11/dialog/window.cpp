@@ -2,7 +2,7 @@
  * titled with its caption and owned by the parent X window, running the
  * controls through Allegro's GUI until the dialog procedure ends it.
  */
-#include "platform/x11/dialog/dialog.h"
+#include "platform/winapi.h"
 #include "platform/x11/dialog/controls.h"
 #include "platform/x11/dialog/layout.h"
 #include "platform/x11/dialog/manager.h"
@@ -38,12 +38,12 @@ static void deliver_click(DIALOG_PLAYER *player, int x, int y)
    if (hit < 0)
       return;
    offer_focus(objects, hit, &player->focus_obj, FALSE);
-   dc_click_object(&objects[hit]);
+   _ld_x11_ctl_click_object(&objects[hit]);
 }
 
 static void on_close_button(void)
 {
-   dc_close_requested = 1;
+   _ld_x11_ctl_close_requested = 1;
 }
 
 /* open_window:
@@ -77,13 +77,13 @@ static void build_objects(const dl_layout *layout)
 {
    int n = 0;
    memset(objects, 0, sizeof(objects));
-   objects[n].proc = dc_frame_proc;
+   objects[n].proc = _ld_x11_ctl_frame_proc;
    objects[n].w = layout->w;
    objects[n].h = layout->h;
    n++;
-   for (int i = 0; i < dm_control_count() && i < DL_MAX_CONTROLS; i++) {
-      dm_control *c = dm_control_at(i);
-      int (*proc)(int, DIALOG *, int) = dc_proc_for(c->kind);
+   for (int i = 0; i < _ld_x11_dm_control_count() && i < DL_MAX_CONTROLS; i++) {
+      dm_control *c = _ld_x11_dm_control_at(i);
+      int (*proc)(int, DIALOG *, int) = _ld_x11_ctl_proc_for(c->kind);
       if (!proc)
          continue;
       objects[n].proc = proc;
@@ -104,7 +104,7 @@ static void mark_changed(void)
 {
    for (DIALOG *o = objects + 1; o->proc; o++) {
       dm_control *c = (dm_control *)o->dp;
-      shown_state *s = &shown[c - dm_control_at(0)];
+      shown_state *s = &shown[c - _ld_x11_dm_control_at(0)];
       if (s->checked != c->checked || s->image != c->image || s->cursel != c->cursel ||
           s->item_count != c->item_count) {
          s->checked = c->checked;
@@ -124,44 +124,44 @@ INT_PTR DialogBoxParamA(HINSTANCE, LPCSTR name, HWND parent, DLGPROC proc, LPARA
 
    if (!IS_INTRESOURCE(name) || !proc)
       return -1;
-   tmpl = find_dialog_resource((int)(uintptr_t)name);
+   tmpl = _ld_x11_find_dialog_resource((int)(uintptr_t)name);
    if (!tmpl)
       return -1;
 
-   dl_layout_dialog(tmpl, font, &layout);
+   _ld_x11_dl_layout_dialog(tmpl, font, &layout);
    if (open_window(layout.w, layout.h) != 0)
       return -1;
 
    set_window_title(tmpl->caption);
-   x_set_transient(parent);
+   _ld_x11_set_transient(parent);
    install_timer();
    install_keyboard();
    install_mouse();
    enable_hardware_cursor();
    select_mouse_cursor(MOUSE_CURSOR_ARROW);
    show_mouse(screen);
-   while (dc_take_click(NULL, NULL))
+   while (_ld_x11_ctl_take_click(NULL, NULL))
       ;
-   mouse_callback = dc_note_mouse;
-   dc_close_requested = 0;
+   mouse_callback = _ld_x11_ctl_note_mouse;
+   _ld_x11_ctl_close_requested = 0;
    set_close_button_callback(on_close_button);
-   dc_set_colours();
+   _ld_x11_ctl_set_colours();
 
-   dm_open(tmpl, (HWND)x_library_window(), proc, param);
+   _ld_x11_dm_open(tmpl, (HWND)_ld_x11_library_window(), proc, param);
    build_objects(&layout);
    memset(shown, 0, sizeof(shown));
    mark_changed();
-   dc_set_dialog(objects);
+   _ld_x11_ctl_set_dialog(objects);
 
    DIALOG_PLAYER *player = init_dialog(objects, -1);
-   while (!dm_ended(&result)) {
-      if (dc_close_requested) {
-         dc_close_requested = 0;
-         dm_escape();
+   while (!_ld_x11_dm_ended(&result)) {
+      if (_ld_x11_ctl_close_requested) {
+         _ld_x11_ctl_close_requested = 0;
+         _ld_x11_dm_escape();
          continue;
       }
       int cx, cy;
-      while (!mouse_b && !dm_ended(NULL) && dc_take_click(&cx, &cy))
+      while (!mouse_b && !_ld_x11_dm_ended(NULL) && _ld_x11_ctl_take_click(&cx, &cy))
          deliver_click(player, cx, cy);
       if (!update_dialog(player)) {
          /* Allegro's own closing keys are not ours: keep the dialog up. */
@@ -173,8 +173,8 @@ INT_PTR DialogBoxParamA(HINSTANCE, LPCSTR name, HWND parent, DLGPROC proc, LPARA
    }
    shutdown_dialog(player);
 
-   dc_set_dialog(NULL);
-   dm_close();
+   _ld_x11_ctl_set_dialog(NULL);
+   _ld_x11_dm_close();
    set_close_button_callback(NULL);
    mouse_callback = NULL;
    show_mouse(NULL);

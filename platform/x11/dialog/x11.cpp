@@ -8,17 +8,17 @@
 #include <allegro/platform/aintunix.h>
 #include <xalleg.h>
 
-unsigned long x_library_window(void)
+unsigned long _ld_x11_library_window(void)
 {
    return (unsigned long)(_xwin.wm_window ? _xwin.wm_window : _xwin.window);
 }
 
-void x_set_transient(unsigned long owner)
+void _ld_x11_set_transient(unsigned long owner)
 {
    if (!owner || !_xwin.display)
       return;
    XLOCK();
-   XSetTransientForHint(_xwin.display, (Window)x_library_window(), (Window)owner);
+   XSetTransientForHint(_xwin.display, (Window)_ld_x11_library_window(), (Window)owner);
    XFlush(_xwin.display);
    XUNLOCK();
 }

@@ -4,15 +4,15 @@
 #ifndef LUMIDAISY_DIALOG_X11_H
 #define LUMIDAISY_DIALOG_X11_H
 
-/* x_library_window:
+/* _ld_x11_library_window:
  *  The X window the library shows its graphics mode in; 0 when none.
  */
-unsigned long x_library_window(void);
+unsigned long _ld_x11_library_window(void);
 
-/* x_set_transient:
+/* _ld_x11_set_transient:
  *  Marks the library's window as a transient of owner (an X window id), so
  *  window managers keep it above its owner. Nothing when owner is 0.
  */
-void x_set_transient(unsigned long owner);
+void _ld_x11_set_transient(unsigned long owner);
 
 #endif

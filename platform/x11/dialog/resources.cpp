@@ -1,9 +1,9 @@
 /* Finding compiled-in resources by id. */
-#include "resources/resources.h"
+#include "platform/x11/dialog/manager.h"
 
 #include <stddef.h>
 
-const bitmap_resource *find_bitmap_resource(int id)
+const bitmap_resource *_ld_x11_find_bitmap_resource(int id)
 {
    for (int i = 0; i < bitmap_resource_count; i++)
       if (bitmap_resources[i].id == id)
@@ -11,7 +11,7 @@ const bitmap_resource *find_bitmap_resource(int id)
    return NULL;
 }
 
-const dlg_template *find_dialog_resource(int id)
+const dlg_template *_ld_x11_find_dialog_resource(int id)
 {
    for (int i = 0; i < dialog_resource_count; i++)
       if (dialog_resources[i].id == id)

@@ -1,4 +1,4 @@
-/* Small services of the seam on POSIX. */
+/* Small system services of the seam: looking up a path, the process id. */
 #include "platform/winapi.h"
 
 #include <errno.h>

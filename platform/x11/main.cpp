@@ -1,5 +1,5 @@
 /* Process entry: joins the arguments into the command line the entry reads. */
-#include "app/modes.h"
+#include "platform/winapi.h"
 
 #include <stdio.h>
 #include <string.h>

@@ -2,7 +2,7 @@
  * it creates its X11 window, for the dialog and the full-screen mode alike,
  * so it is set before main runs.
  */
-#include "resources/resources.h"
+#include "platform/winapi.h"
 
 extern "C" void *allegro_icon;
 
