@@ -20,13 +20,10 @@ static _DRIVER_INFO *windows_timers(void)
    return _timer_driver_list;
 }
 
-/* install_timer_without_hardware:
- *  The no-hardware system driver offers no timer and no mutexes, which
- *  the timer needs: it gets the Windows port's own before the timer is
- *  installed.
- */
 int install_timer_without_hardware(void)
 {
+   /* The no-hardware system driver offers no timer and no mutexes, which
+    * the timer needs: it gets the Windows port's own. */
    if (system_driver && system_driver->id == SYSTEM_NONE) {
       if (!system_driver->create_mutex) {
          system_driver->create_mutex = sys_directx_create_mutex;
