@@ -45,23 +45,31 @@ static void install_pacing(void)
  */
 static void seed_noise(void)
 {
-   struct timespec ts;
-
-   timespec_get(&ts, TIME_UTC);
-   srand((unsigned)ts.tv_sec ^ (unsigned)ts.tv_nsec ^ (process_id() << 16));
+   srand((unsigned)time(NULL) ^ (process_id() << 16));
 }
 
 int set_screen_resolution(void)
 {
-   int w, h;
+   int w, h, depth;
 
    if (get_desktop_resolution(&w, &h) != 0) {
       w = 1024;
       h = 768;
    }
    set_color_depth(8);
-   if (set_gfx_mode(GFX_AUTODETECT_FULLSCREEN, w, h, 0, 0) != 0)
+   if (set_gfx_mode(GFX_AUTODETECT_FULLSCREEN, w, h, 0, 0) == 0)
+      return 0;
+
+   /* Displays that no longer offer 8 bits: the desktop's depth, with the
+    * picture drawn through the palette at every step. */
+   depth = desktop_color_depth();
+   if (depth <= 8)
       return 1;
+   set_color_depth(depth);
+   if (set_gfx_mode(GFX_AUTODETECT_FULLSCREEN, w, h, 0, 0) != 0) {
+      set_color_depth(8);
+      return 1;
+   }
    return 0;
 }
 
@@ -135,7 +143,7 @@ int do_saver(void)
    set_display_switch_callback(SWITCH_IN, force_draw);
    set_window_title(SAVER_TITLE);
 
-   buffer = create_bitmap(SCREEN_W, SCREEN_H);
+   buffer = create_bitmap_ex(8, SCREEN_W, SCREEN_H);
    if (!buffer) {
       ReleaseMutex(mutex);
       return 1;
@@ -147,6 +155,9 @@ int do_saver(void)
    textprintf_centre_ex(screen, font, buffer->w / 2, buffer->h / 2,
                         makecol(255, 255, 255), -1, "Generating image, please wait...");
 
+   /* The scene's own pictures are 8-bit whatever the screen is. */
+   set_color_depth(8);
+
    seed_noise();
    read_config();
    ss_set_cancel(saver_should_end);
@@ -154,10 +165,12 @@ int do_saver(void)
    ss_set_cancel(NULL);
 
    if (built == 0) {
-      blit(buffer, screen, 0, 0, 0, 0, buffer->w, buffer->h);
+      present_buffer();
       while (!keypressed() && !mousepressed() && !quit_requested()) {
          vsync();
          ss_update(TRUE);
+         if (bitmap_color_depth(screen) != 8)
+            present_buffer();
          rest(16);
       }
    }
@@ -166,6 +179,8 @@ int do_saver(void)
     * full-screen mode to show its message) and buffer will: no more
     * redraws from the library's input thread. */
    remove_display_switch_callback(force_draw);
+
+   release_presentation();
 
    /* a scene cut short is no picture, and a run told to end by a signal
     * shows no message: nothing to save */

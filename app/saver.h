@@ -14,9 +14,25 @@ extern int mx, my;
 
 /* set_screen_resolution:
  *  Sets the 8-bit full-screen mode at the desktop's resolution (1024x768
- *  when it cannot be queried). 0 on success, 1 on failure.
+ *  when it cannot be queried); where the display refuses 8 bits, a
+ *  full-screen mode at the desktop's colour depth instead. 0 on success,
+ *  1 when neither can be set. The colour depth for new bitmaps is the
+ *  screen's afterwards.
  */
 int set_screen_resolution(void);
+
+/* present_buffer:
+ *  Copies the whole of buffer to the screen. On a deeper screen (no 8-bit
+ *  mode) each index is drawn as its colour in p, clamped to 0..63 and
+ *  widened as an 8-bit mode shows it, through a screen-sized picture that
+ *  is kept until release_presentation.
+ */
+void present_buffer(void);
+
+/* release_presentation:
+ *  Frees what present_buffer kept.
+ */
+void release_presentation(void);
 
 /* mousepressed:
  *  -1 when a mouse button is down or the mouse has left (mx, my), else 0.

@@ -14,7 +14,7 @@ int screenshot_path(char *path, size_t size)
    const char *dir = data_dir[0] ? data_dir : ".";
 
    for (int n = 0;; n++) {
-      int len = snprintf(path, size, "%s/lumidaisy%02d.bmp", dir, n);
+      int len = snprintf(path, size, "%s" PATH_SEPARATOR "lumidaisy%02d.bmp", dir, n);
       if (len < 0 || (size_t)len >= size)
          return -1;
       int state = path_entry_state(path);

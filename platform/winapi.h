@@ -339,9 +339,9 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, char *cmdline, int show);
 /* ---- Services of the seam beyond Win32 ---- */
 
 /* app_data_folder: the per-user application-data folder: $APPDATA when set
- * and not empty, else $XDG_CONFIG_HOME when absolute, else "$HOME/.config"
- * (a missing fallback is made, mode 0700); NULL when none. Valid until the
- * next call. */
+ * and not empty, else (not on Windows) $XDG_CONFIG_HOME when absolute, else
+ * "$HOME/.config" (a missing fallback is made, mode 0700); NULL when none.
+ * Valid until the next call. */
 const char *app_data_folder(void);
 
 /* install_timer_without_hardware: install_timer that also works for a
@@ -449,5 +449,12 @@ void host_window_cycle(BITMAP *bmp);
 
 /* host_window_close: releases the drawing state; destroys our own window. */
 void host_window_close(void);
+
+/* PATH_SEPARATOR: what joins a folder and a name in the program's paths. */
+#ifdef _WIN32
+#define PATH_SEPARATOR "\\"
+#else
+#define PATH_SEPARATOR "/"
+#endif
 
 #endif

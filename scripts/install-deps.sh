@@ -11,6 +11,8 @@ packages=(
   xvfb x11-utils xdotool x11-xserver-utils imagemagick
   xscreensaver xsecurelock xserver-xephyr
   dpkg-dev fakeroot util-linux
+  g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 patch
+  wine wine64 fonts-wine
 )
 
 missing=()

@@ -89,12 +89,12 @@ void read_config(void)
 
    appdata = app_data_folder();
    if (appdata && appdata[0]) {
-      snprintf(data_dir, sizeof(data_dir), "%s/Quillomar Software", appdata);
+      snprintf(data_dir, sizeof(data_dir), "%s" PATH_SEPARATOR "Quillomar Software", appdata);
       CreateDirectoryA(data_dir, NULL);
       /* a path longer than the buffer is cut, like every path here */
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-truncation"
-      snprintf(buf, sizeof(buf), "%s/Lumidaisy.ini", data_dir);
+      snprintf(buf, sizeof(buf), "%s" PATH_SEPARATOR "Lumidaisy.ini", data_dir);
 #pragma GCC diagnostic pop
       set_config_file(buf);
       memcpy(config_path, buf, sizeof(config_path));

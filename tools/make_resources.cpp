@@ -1,9 +1,11 @@
 /* make_resources:
  *  Writes the program's compiled-in pictures as C++ source on stdout: the
  *  ten 32x32 settings thumbnails (ids 107 to 116, each with a palette of its
- *  own) and the 32x32 X11 window icon in XPM form. Every picture is computed
- *  from fixed formulas and a fixed noise seed, so the output never changes
- *  between runs or machines.
+ *  own) and the 32x32 X11 window icon in XPM form. With "--windows DIR" it
+ *  writes the same pictures as files for a resource script instead:
+ *  DIR/bitmap_NNN.bmp for each thumbnail and DIR/icon.ico. Every picture is
+ *  computed from fixed formulas and a fixed noise seed, so the output never
+ *  changes between runs or machines.
  */
 #include "resources/resource.h"
 
@@ -243,12 +245,16 @@ static int index_of(rgb *pal, int *count, int max, rgb c)
    return (*count)++;
 }
 
-static int emit_picture(const picture *pic)
+/* index_picture:
+ *  Computes pic as palette indices into pix with its palette in pal.
+ *  Returns the number of colours, -1 (with a message) when they exceed
+ *  the picture's bits.
+ */
+static int index_picture(const picture *pic, rgb *pal, unsigned char *pix)
 {
-   rgb pal[256];
-   unsigned char pix[SIZE * SIZE];
    int count = 0, max = 1 << pic->bits;
 
+   noise_state = 12345u;
    for (int y = 0; y < SIZE; y++)
       for (int x = 0; x < SIZE; x++) {
          int i = index_of(pal, &count, max, pic->fn(x, y));
@@ -259,6 +265,17 @@ static int emit_picture(const picture *pic)
          }
          pix[y * SIZE + x] = (unsigned char)i;
       }
+   return count;
+}
+
+static int emit_picture(const picture *pic)
+{
+   rgb pal[256];
+   unsigned char pix[SIZE * SIZE];
+   int count = index_picture(pic, pal, pix);
+
+   if (count < 0)
+      return -1;
 
    printf("static const unsigned char palette_%d[%d][3] = {\n", pic->id, count);
    for (int i = 0; i < count; i++)
@@ -274,9 +291,16 @@ static int emit_picture(const picture *pic)
    return count;
 }
 
+/* icon_pixel:
+ *  The window icon: the colour wheel with the peace symbol in white on it.
+ */
+static rgb icon_pixel(int x, int y)
+{
+   return (peace_coverage(x, y) >= 32) ? rgb{ 255, 255, 255 } : pic_streaks(x, y);
+}
+
 /* emit_icon:
- *  The window icon: the colour wheel with the peace symbol in white on it,
- *  as XPM data with two characters per pixel.
+ *  The window icon as XPM data with two characters per pixel.
  */
 static int emit_icon(void)
 {
@@ -287,10 +311,8 @@ static int emit_icon(void)
    const int ncode = (int)strlen(code);
 
    for (int y = 0; y < SIZE; y++)
-      for (int x = 0; x < SIZE; x++) {
-         rgb c = (peace_coverage(x, y) >= 32) ? rgb{ 255, 255, 255 } : pic_streaks(x, y);
-         idx[y * SIZE + x] = index_of(pal, &count, 256, c);
-      }
+      for (int x = 0; x < SIZE; x++)
+         idx[y * SIZE + x] = index_of(pal, &count, 256, icon_pixel(x, y));
 
    printf("const char *program_icon_xpm[] = {\n");
    printf("   \"%d %d %d 2\",\n", SIZE, SIZE, count);
@@ -309,9 +331,139 @@ static int emit_icon(void)
    return 0;
 }
 
-int main(void)
+/* put_le:
+ *  Stores v as n little-endian bytes at out.
+ */
+static void put_le(unsigned char *out, uint32_t v, int n)
+{
+   for (int i = 0; i < n; i++)
+      out[i] = (unsigned char)(v >> (8 * i));
+}
+
+/* write_file:
+ *  Writes size bytes to path; 0 on success, -1 with a message.
+ */
+static int write_file(const char *path, const unsigned char *data, size_t size)
+{
+   FILE *f = fopen(path, "wb");
+   int ok = f && fwrite(data, 1, size, f) == size;
+
+   if (f && fclose(f) != 0)
+      ok = 0;
+   if (!ok) {
+      fprintf(stderr, "make_resources: cannot write %s\n", path);
+      return -1;
+   }
+   return 0;
+}
+
+/* write_bmp:
+ *  pic as an uncompressed bottom-up BMP with its own palette, at its bits
+ *  per pixel (4 or 8), for the resource script.
+ */
+static int write_bmp(const char *dir, const picture *pic)
+{
+   static unsigned char file[14 + 40 + 256 * 4 + SIZE * SIZE];
+   rgb pal[256];
+   unsigned char pix[SIZE * SIZE];
+   char path[1024];
+   int count = index_picture(pic, pal, pix);
+   int colors = 1 << pic->bits;
+   int stride = (SIZE * pic->bits / 8 + 3) & ~3;
+   int offset = 14 + 40 + colors * 4;
+   int size = offset + stride * SIZE;
+
+   if (count < 0)
+      return -1;
+   memset(file, 0, sizeof(file));
+   file[0] = 'B';
+   file[1] = 'M';
+   put_le(file + 2, (uint32_t)size, 4);
+   put_le(file + 10, (uint32_t)offset, 4);
+   put_le(file + 14, 40, 4);
+   put_le(file + 18, SIZE, 4);
+   put_le(file + 22, SIZE, 4);
+   put_le(file + 26, 1, 2);
+   put_le(file + 28, (uint32_t)pic->bits, 2);
+   put_le(file + 34, (uint32_t)(stride * SIZE), 4);
+   put_le(file + 46, (uint32_t)colors, 4);
+   for (int i = 0; i < count; i++) {
+      file[54 + 4 * i] = (unsigned char)pal[i].b;
+      file[54 + 4 * i + 1] = (unsigned char)pal[i].g;
+      file[54 + 4 * i + 2] = (unsigned char)pal[i].r;
+   }
+   for (int y = 0; y < SIZE; y++) {
+      unsigned char *row = file + offset + (SIZE - 1 - y) * stride;
+      for (int x = 0; x < SIZE; x++) {
+         int v = pix[y * SIZE + x];
+         if (pic->bits == 8)
+            row[x] = (unsigned char)v;
+         else
+            row[x / 2] |= (unsigned char)((x & 1) ? v : v << 4);
+      }
+   }
+   snprintf(path, sizeof(path), "%s/bitmap_%d.bmp", dir, pic->id);
+   return write_file(path, file, (size_t)size);
+}
+
+/* write_icon:
+ *  The window icon as a one-image .ico: 32x32, 32 bits per pixel, opaque.
+ */
+static int write_icon(const char *dir)
+{
+   enum { HEAD = 6 + 16, INFO = 40, XOR = SIZE * SIZE * 4, AND = SIZE * 4 };
+   static unsigned char file[HEAD + INFO + XOR + AND];
+   char path[1024];
+
+   memset(file, 0, sizeof(file));
+   put_le(file + 2, 1, 2);                       /* type: icon */
+   put_le(file + 4, 1, 2);                       /* one image */
+   file[6] = SIZE;
+   file[7] = SIZE;
+   put_le(file + 10, 1, 2);                      /* planes */
+   put_le(file + 12, 32, 2);                     /* bits */
+   put_le(file + 14, INFO + XOR + AND, 4);
+   put_le(file + 18, HEAD, 4);
+   put_le(file + HEAD, INFO, 4);
+   put_le(file + HEAD + 4, SIZE, 4);
+   put_le(file + HEAD + 8, SIZE * 2, 4);         /* colour and mask rows */
+   put_le(file + HEAD + 12, 1, 2);
+   put_le(file + HEAD + 14, 32, 2);
+   put_le(file + HEAD + 20, XOR + AND, 4);
+   for (int y = 0; y < SIZE; y++)
+      for (int x = 0; x < SIZE; x++) {
+         rgb c = icon_pixel(x, y);
+         unsigned char *px = file + HEAD + INFO + ((SIZE - 1 - y) * SIZE + x) * 4;
+         px[0] = (unsigned char)c.b;
+         px[1] = (unsigned char)c.g;
+         px[2] = (unsigned char)c.r;
+         px[3] = 255;
+      }
+   snprintf(path, sizeof(path), "%s/icon.ico", dir);
+   return write_file(path, file, sizeof(file));
+}
+
+/* write_windows_files:
+ *  The thumbnails and the icon as files in dir, for the resource script.
+ */
+static int write_windows_files(const char *dir)
+{
+   for (int i = 0; i < PICTURES; i++)
+      if (write_bmp(dir, &pictures[i]) != 0)
+         return 1;
+   return write_icon(dir) != 0;
+}
+
+int main(int argc, char **argv)
 {
    int counts[PICTURES];
+
+   if (argc == 3 && strcmp(argv[1], "--windows") == 0)
+      return write_windows_files(argv[2]);
+   if (argc != 1) {
+      fprintf(stderr, "usage: make_resources [--windows DIR]\n");
+      return 2;
+   }
 
    printf("/* Generated by make_resources: the settings thumbnails and the window icon. */\n");
    printf("#include \"platform/winapi.h\"\n\n");

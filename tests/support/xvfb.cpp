@@ -216,6 +216,16 @@ unsigned long x_wait_window(const std::string &display, const std::string &name,
    return 0;
 }
 
+void x_focus_pointer_root(const std::string &display)
+{
+   Display *d = XOpenDisplay(display.c_str());
+   if (!d)
+      return;
+   XSetInputFocus(d, PointerRoot, RevertToPointerRoot, CurrentTime);
+   XSync(d, False);
+   XCloseDisplay(d);
+}
+
 void x_send_close(const std::string &display, unsigned long win)
 {
    Display *d = XOpenDisplay(display.c_str());

@@ -53,6 +53,11 @@ std::vector<unsigned long> x_find_windows(const std::string &display, const std:
 /* Waits up to timeout_ms for a window named name to be mapped; 0 if none. */
 unsigned long x_wait_window(const std::string &display, const std::string &name, int timeout_ms);
 
+/* Gives the keyboard to whichever window is under the pointer, as on a
+ * fresh server: after a focused window goes, the focus may be left on
+ * nothing, and keys then reach no one. */
+void x_focus_pointer_root(const std::string &display);
+
 /* What a window manager's close button does: WM_DELETE_WINDOW to win. */
 void x_send_close(const std::string &display, unsigned long win);
 

@@ -1,0 +1,78 @@
+/* Showing buffer on the full-screen mode's screen, also where the display
+ * offered no 8-bit mode and the screen is deeper.
+ */
+#include "app/saver.h"
+#include "scene/scene.h"
+
+#include <stdint.h>
+
+/* The screen-depth picture a deeper screen is fed from, and its colours. */
+static BITMAP *converted;
+static int shown[256];
+
+/* widen:
+ *  A 0..63 component on the 0..255 scale, as an 8-bit mode shows it.
+ */
+static int widen(int c)
+{
+   return (c << 2) | (c >> 4);
+}
+
+/* convert_buffer:
+ *  Writes buffer's indices into converted as the colours of p (clamped).
+ */
+static void convert_buffer(void)
+{
+   PALETTE pal;
+   int depth = bitmap_color_depth(converted);
+
+   clamp_palette(p, pal);
+   for (int i = 0; i < 256; i++)
+      shown[i] = makecol_depth(depth, widen(pal[i].r), widen(pal[i].g), widen(pal[i].b));
+
+   for (int y = 0; y < buffer->h; y++) {
+      const unsigned char *src = buffer->line[y];
+      unsigned char *row = converted->line[y];
+      switch (depth) {
+         case 32:
+            for (int x = 0; x < buffer->w; x++)
+               ((uint32_t *)row)[x] = (uint32_t)shown[src[x]];
+            break;
+         case 24:
+            for (int x = 0; x < buffer->w; x++) {
+               int c = shown[src[x]];
+               row[3 * x] = (unsigned char)c;
+               row[3 * x + 1] = (unsigned char)(c >> 8);
+               row[3 * x + 2] = (unsigned char)(c >> 16);
+            }
+            break;
+         default:
+            for (int x = 0; x < buffer->w; x++)
+               ((uint16_t *)row)[x] = (uint16_t)shown[src[x]];
+            break;
+      }
+   }
+}
+
+void present_buffer(void)
+{
+   if (bitmap_color_depth(screen) == 8) {
+      blit(buffer, screen, 0, 0, 0, 0, buffer->w, buffer->h);
+      return;
+   }
+   if (!converted)
+      converted = create_bitmap_ex(bitmap_color_depth(screen), buffer->w, buffer->h);
+   if (!converted) {
+      blit(buffer, screen, 0, 0, 0, 0, buffer->w, buffer->h);
+      return;
+   }
+   convert_buffer();
+   blit(converted, screen, 0, 0, 0, 0, buffer->w, buffer->h);
+}
+
+void release_presentation(void)
+{
+   if (converted)
+      destroy_bitmap(converted);
+   converted = NULL;
+}

@@ -1,0 +1,60 @@
+/* Running the Windows build under Wine from tests: a private Wine prefix
+ * set up for the program, and Windows programs started in it on a given
+ * X display.
+ */
+#ifndef LUMIDAISY_TEST_WINE_H
+#define LUMIDAISY_TEST_WINE_H
+
+#include <sys/types.h>
+#include <string>
+#include <vector>
+
+struct wine_prefix {
+   std::string path;      /* WINEPREFIX */
+   std::string display;   /* the X display its programs use */
+};
+
+/* wine_prefix_create:
+ *  Makes a fresh prefix at path (removing what was there): wineboot -i
+ *  with Mono and Gecko off, Wine's virtual desktop on at w x h, Direct3D
+ *  on OpenGL, no crash debugger. Every step under a time limit. False,
+ *  with the tools' output in *log, when a step fails.
+ */
+bool wine_prefix_create(const std::string &path, int w, int h, std::string *log);
+
+/* wine_environment:
+ *  The environment entries for a Wine program of this prefix.
+ */
+std::vector<std::string> wine_environment(const wine_prefix &prefix);
+
+/* wine_spawn:
+ *  Starts a Windows program (argv[0] a Linux path to the .exe or .scr)
+ *  under wine, killed after limit_s seconds; output appended to out_path.
+ */
+pid_t wine_spawn(const wine_prefix &prefix, const std::vector<std::string> &argv,
+                 const std::string &out_path, int limit_s = 300);
+
+/* wine_run:
+ *  Runs a Windows program to its end; its exit code, -1 when it did not
+ *  end within timeout_ms. Output in *output.
+ */
+int wine_run(const wine_prefix &prefix, const std::vector<std::string> &argv,
+             int timeout_ms, std::string *output);
+
+/* wine_stop:
+ *  Ends every Windows program of the prefix and its wineserver.
+ */
+void wine_stop(const wine_prefix &prefix);
+
+/* wine_roaming_folder:
+ *  The Linux path of the Wine user's AppData\Roaming, what %APPDATA%
+ *  names inside the prefix; empty when the prefix has no user folder.
+ */
+std::string wine_roaming_folder(const wine_prefix &prefix);
+
+/* wine_path:
+ *  The Windows name of a Linux path inside Wine (through drive Z:).
+ */
+std::string wine_path(const std::string &unix_path);
+
+#endif

@@ -1,0 +1,542 @@
+/* The Windows build end to end under Wine on a private Xvfb: lumidaisy.scr
+ * in its three modes, driven with real input (xdotool) and read back from
+ * the X screen, with small Windows programs where only Windows can look
+ * (the dialog's controls, the preview host, the preview's pixels in
+ * process, the heap above 4 GB).
+ */
+#include "tests/support/process.h"
+#include "tests/support/wine.h"
+#include "tests/support/xvfb.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const int W = 1024;   /* the X screen and Wine's virtual desktop */
+const int H = 768;
+
+const std::string WIN_DIR = LUMIDAISY_WIN_DIR;
+const std::string SCR = WIN_DIR + "/lumidaisy.scr";
+const std::string HOST = WIN_DIR + "/tests/win/preview_host.exe";
+const std::string PROBE = WIN_DIR + "/tests/win/dialog_probe.exe";
+const std::string PAINT = WIN_DIR + "/tests/win/preview_paint.exe";
+const std::string VARIANT = WIN_DIR + "/tests/win/lumidaisy_variant.exe";
+
+/* The X server and the Wine prefix, made once for all tests. */
+xvfb_server server;
+wine_prefix prefix;
+std::string setup_log;
+bool ready;
+
+class WineEnvironment : public ::testing::Environment {
+public:
+   void SetUp() override
+   {
+      if (!xvfb_start(&server, W, H, 24)) {
+         setup_log = "Xvfb did not start";
+         return;
+      }
+      prefix.path = WIN_DIR + "/wineprefix";
+      prefix.display = server.display;
+      ready = wine_prefix_create(prefix.path, W, H, &setup_log);
+   }
+
+   void TearDown() override
+   {
+      if (!prefix.path.empty())
+         wine_stop(prefix);
+      xvfb_stop(&server);
+   }
+};
+
+/* An 8-bit BMP: indices top-down, and its 256 palette entries as 0xRRGGBB. */
+struct picture {
+   int w = 0, h = 0;
+   std::vector<uint8_t> index;
+   std::vector<uint32_t> palette;
+};
+
+bool read_bmp8(const std::string &path, picture *pic)
+{
+   std::string data = read_file(path);
+   const unsigned char *d = (const unsigned char *)data.data();
+   auto u32 = [&](size_t at) { return (uint32_t)(d[at] | d[at + 1] << 8 | d[at + 2] << 16 | (uint32_t)d[at + 3] << 24); };
+   auto u16 = [&](size_t at) { return (uint32_t)(d[at] | d[at + 1] << 8); };
+
+   if (data.size() < 54 + 1024 || d[0] != 'B' || d[1] != 'M' || u16(28) != 8 || u32(30) != 0)
+      return false;
+   uint32_t offset = u32(10), header = u32(14);
+   pic->w = (int)u32(18);
+   pic->h = (int)u32(22);
+   size_t stride = ((size_t)pic->w + 3) & ~(size_t)3;
+   if (offset + stride * pic->h > data.size())
+      return false;
+   pic->palette.resize(256);
+   for (int i = 0; i < 256; i++) {
+      size_t at = 14 + header + 4 * i;
+      pic->palette[i] = (uint32_t)d[at + 2] << 16 | (uint32_t)d[at + 1] << 8 | d[at];
+   }
+   pic->index.resize((size_t)pic->w * pic->h);
+   for (int y = 0; y < pic->h; y++)
+      memcpy(&pic->index[(size_t)y * pic->w], d + offset + stride * (pic->h - 1 - y), pic->w);
+   return true;
+}
+
+/* The lines of a probe's report. */
+std::vector<std::string> lines_of(const std::string &text)
+{
+   std::vector<std::string> lines;
+   std::istringstream in(text);
+   std::string line;
+   while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r')
+         line.pop_back();
+      lines.push_back(line);
+   }
+   return lines;
+}
+
+/* The section "settings" of an ini file as "key=value" lines, blanks and
+ * comments dropped, in file order. */
+std::vector<std::string> settings_section(const std::string &ini, const std::string &section = "settings")
+{
+   std::vector<std::string> keys;
+   bool in = false;
+   for (std::string line : lines_of(ini)) {
+      line.erase(std::remove(line.begin(), line.end(), ' '), line.end());
+      if (line.empty() || line[0] == '#')
+         continue;
+      if (line[0] == '[') {
+         in = line == "[" + section + "]";
+         continue;
+      }
+      if (in)
+         keys.push_back(line);
+   }
+   return keys;
+}
+
+class Windows : public ::testing::Test {
+protected:
+   std::string tmp, data;
+   std::vector<pid_t> started;
+
+   void SetUp() override
+   {
+      ASSERT_TRUE(ready) << "the Wine set-up failed:\n" << setup_log;
+      tmp = make_temp_dir();
+      data = wine_roaming_folder(prefix) + "/Quillomar Software";
+      remove_tree(data);
+      x_focus_pointer_root(server.display);
+      xdo({ "mousemove", "300", "300" });
+   }
+
+   void TearDown() override
+   {
+      if (HasFailure())
+         printf("Windows output:\n%s\n", read_file(tmp + "/wine.log").c_str());
+      xdo({ "keyup", "F12" });
+      for (pid_t pid : started)
+         kill_process(pid);
+      wine_stop(prefix);
+      remove_tree(tmp);
+   }
+
+   void settings(const std::string &ini)
+   {
+      mkdir(data.c_str(), 0755);
+      write_file(data + "/Lumidaisy.ini", ini);
+   }
+
+   pid_t start(const std::vector<std::string> &argv)
+   {
+      pid_t pid = wine_spawn(prefix, argv, tmp + "/wine.log");
+      started.push_back(pid);
+      return pid;
+   }
+
+   int xdo(const std::vector<std::string> &args)
+   {
+      std::vector<std::string> argv = { "xdotool" };
+      argv.insert(argv.end(), args.begin(), args.end());
+      return run_process(argv, { "DISPLAY=" + server.display }, 20000);
+   }
+
+   /* The scene at the screen's size as the render tool builds it from the
+    * same settings file, and its palette as built. */
+   void render(picture *pic, std::string *raw_palette)
+   {
+      std::string out, bmp = tmp + "/render.bmp", pal = tmp + "/render.pal";
+      int code = run_process({ LUMIDAISY_RENDER_BIN, "--size", std::to_string(W) + "x" + std::to_string(H),
+                               "--palette-out", pal, bmp },
+                             { "APPDATA=" + wine_roaming_folder(prefix) }, 600000, &out);
+      ASSERT_EQ(code, 0) << "the render tool: " << out;
+      ASSERT_TRUE(read_bmp8(bmp, pic));
+      *raw_palette = read_file(pal);
+      ASSERT_EQ(raw_palette->size(), 1024u);
+   }
+
+   /* shown_step:
+    *  The number of cycling steps k (0..255, direction 1) for which every
+    *  pixel on the screen is the scene's colour; -1 when there is none.
+    */
+   int shown_step(const picture &pic, const std::string &raw_palette)
+   {
+      std::vector<uint32_t> px;
+      if (!x_grab(server.display, 0, 0, 0, W, H, &px))
+         return -1;
+      const unsigned char *raw = (const unsigned char *)raw_palette.data();
+      for (int k = 0; k < 256; k++) {
+         bool all = true;
+         for (size_t i = 0; all && i < px.size(); i++)
+            all = px[i] == x_shown_colour(raw + 4 * ((pic.index[i] + k) & 255));
+         if (all)
+            return k;
+      }
+      return -1;
+   }
+
+   int wait_for_scene(const picture &pic, const std::string &raw_palette, int other_than = -1)
+   {
+      for (int waited = 0; waited < 90000; waited += 100) {
+         int k = shown_step(pic, raw_palette);
+         if (k >= 0 && k != other_than)
+            return k;
+         usleep(100000);
+      }
+      return -1;
+   }
+
+   /* Starts dialog_probe for a box titled title; returns its pid. */
+   pid_t start_probe(const std::string &report, const std::string &title,
+                     const std::string &owner = "")
+   {
+      std::vector<std::string> argv = { PROBE, wine_path(report), title };
+      if (!owner.empty())
+         argv.push_back(owner);
+      return start(argv);
+   }
+
+   /* Waits until the report holds the line "ready" (or the probe ended);
+    * returns the report's lines. */
+   std::vector<std::string> wait_report(const std::string &report, pid_t probe, const std::string &last = "ready")
+   {
+      std::vector<std::string> lines;
+      for (int waited = 0; waited < 90000; waited += 100) {
+         lines = lines_of(read_file(report));
+         if (std::find(lines.begin(), lines.end(), last) != lines.end())
+            break;
+         int code;
+         if (waitpid(probe, &code, WNOHANG) == probe) {
+            lines = lines_of(read_file(report));
+            break;
+         }
+         usleep(100000);
+      }
+      return lines;
+   }
+
+   std::vector<std::string> listing(const std::string &dir)
+   {
+      std::vector<std::string> names;
+      if (DIR *d = opendir(dir.c_str())) {
+         while (struct dirent *e = readdir(d))
+            if (strcmp(e->d_name, ".") && strcmp(e->d_name, ".."))
+               names.push_back(e->d_name);
+         closedir(d);
+      }
+      std::sort(names.begin(), names.end());
+      return names;
+   }
+};
+
+/* The peace symbol on Circles: flood fills, lines and circles all run. */
+const char *peace_on_circles = "[settings]\nstyle = 0\nimage = 1\n";
+
+TEST_F(Windows, FullScreenShowsTheSceneAnimatesAndEndsOnKeyOrMouse)
+{
+   settings(peace_on_circles);
+   picture pic;
+   std::string pal;
+   render(&pic, &pal);
+
+   const std::vector<std::string> inputs[] = {
+      { "key", "a" },
+      { "mousemove_relative", "5", "0" },
+   };
+   for (const std::vector<std::string> &input : inputs) {
+      pid_t pid = start({ SCR, "/s" });
+      int first = wait_for_scene(pic, pal);
+      ASSERT_GE(first, 0) << "the screen never showed the rendered scene";
+      ASSERT_GE(wait_for_scene(pic, pal, first), 0) << "the palette did not move on";
+      int code = -1;
+      EXPECT_FALSE(wait_process(pid, 300, &code)) << "ended without input";
+      xdo(input);
+      ASSERT_TRUE(wait_process(pid, 30000, &code)) << input[0] << " did not end the run";
+      EXPECT_EQ(code, 0) << input[0];
+      started.clear();
+      xdo({ "mousemove", "300", "300" });
+   }
+   EXPECT_EQ(listing(data), std::vector<std::string>{ "Lumidaisy.ini" }) << "no screenshot without F12";
+}
+
+TEST_F(Windows, SecondFullScreenRunExits255)
+{
+   settings(peace_on_circles);
+   picture pic;
+   std::string pal;
+   render(&pic, &pal);
+
+   pid_t first = start({ SCR, "/s" });
+   ASSERT_GE(wait_for_scene(pic, pal), 0);
+   std::string out;
+   EXPECT_EQ(wine_run(prefix, { SCR, "/s" }, 60000, &out), 255) << out;
+
+   int code = -1;
+   EXPECT_FALSE(wait_process(first, 300, &code)) << "the first run ended";
+   xdo({ "key", "a" });
+   ASSERT_TRUE(wait_process(first, 30000, &code));
+   EXPECT_EQ(code, 0);
+}
+
+TEST_F(Windows, F12SavesTheBufferAndConfirms)
+{
+   settings(peace_on_circles);
+   picture pic;
+   std::string pal;
+   render(&pic, &pal);
+
+   std::string report = tmp + "/message.txt";
+   pid_t saver = start({ SCR, "/s" });
+   int first = wait_for_scene(pic, pal);
+   ASSERT_GE(first, 0);
+   ASSERT_GE(wait_for_scene(pic, pal, first), 0);
+
+   pid_t probe = start_probe(report, "Lumidaisy Screen Saver");
+   xdo({ "keydown", "F12" });
+   std::vector<std::string> lines = wait_report(report, probe);
+   xdo({ "keyup", "F12" });
+   ASSERT_NE(std::find(lines.begin(), lines.end(), "ready"), lines.end()) << read_file(report);
+
+   std::string shot = data + "/lumidaisy00.bmp";
+   std::string wanted = "Screen shot saved to C:\\users\\";
+   bool confirmed = false;
+   for (const std::string &line : lines)
+      confirmed = confirmed || (line.find(wanted) != std::string::npos &&
+                                line.find("\\AppData\\Roaming\\Quillomar Software\\lumidaisy00.bmp") != std::string::npos);
+   EXPECT_TRUE(confirmed) << read_file(report);
+
+   xdo({ "key", "Return" });
+   int code = -1;
+   ASSERT_TRUE(wait_process(saver, 30000, &code)) << "the saver did not end after the message";
+   EXPECT_EQ(code, 0);
+
+   picture got;
+   ASSERT_TRUE(read_bmp8(shot, &got)) << "no 8-bit BMP at " << shot;
+   EXPECT_EQ(got.w, W);
+   EXPECT_EQ(got.h, H);
+   EXPECT_TRUE(got.index == pic.index) << "the shot is not the scene";
+   int rotation = -1;
+   for (int k = 1; k < 256 && rotation < 0; k++) {
+      bool all = true;
+      for (int i = 0; all && i < 256; i++)
+         all = got.palette[i] == pic.palette[(i + k) & 255];
+      if (all)
+         rotation = k;
+   }
+   EXPECT_GT(rotation, 0) << "the palette is not the built gradient turned by some steps";
+}
+
+/* What the probe reports of the settings dialog with the defaults. The
+ * unaddressed controls' id -1 reads back as 65535: a dialog template
+ * keeps ids in 16 bits. */
+const std::vector<std::string> default_dialog = {
+   "control 1 Button - 0 OK",
+   "control 2 Button - 0 Cancel",
+   "control 65535 Button - 0 Display Style",
+   "control 65535 Button - 0 Image",
+   "control 65535 Button - 0 Background Cycle Direction",
+   "control 65535 Button - 0 Image Cycle Direction",
+   "control 65535 Static - 0 Lumidaisy Screen Saver\\nby Quillomar Software\\nFree to use and share",
+   "control 1024 Button 0 0 Inward / Clockwise",
+   "control 1025 Button 1 0 Outward / Anti-clockwise",
+   "control 1026 Button 1 0 Same as Background",
+   "control 1027 Button 0 0 Opposite of Background",
+   "control 1019 Static - 1 ",
+   "control 1013 ComboBox - 0 Outward Streaks",
+   "list 8 6 Circles|Rectangles|Squares|Tubes|Hallway|Moire Pattern|Outward Streaks|Random Noise",
+   "control 1028 Static - 1 ",
+   "control 1023 Button 1 0 None",
+   "control 1022 Button 0 0 Peace Symbol",
+};
+
+TEST_F(Windows, SettingsDialogShowsTheTemplateAndEnterWritesFiveKeys)
+{
+   std::string report = tmp + "/dialog.txt";
+   pid_t probe = start_probe(report, "Dialog");
+   pid_t saver = start({ SCR, "/c" });
+   std::vector<std::string> lines = wait_report(report, probe);
+   ASSERT_GE(lines.size(), default_dialog.size() + 2) << read_file(report);
+   std::vector<std::string> controls(lines.begin(), lines.begin() + default_dialog.size());
+   EXPECT_EQ(controls, default_dialog);
+   EXPECT_EQ(lines[default_dialog.size()], "owner 0");
+
+   xdo({ "key", "Return" });
+   int code = -1;
+   ASSERT_TRUE(wait_process(saver, 30000, &code)) << "Enter did not end the dialog";
+   EXPECT_EQ(code, 1);
+   std::string ini = read_file(data + "/Lumidaisy.ini");
+   EXPECT_EQ(settings_section(ini),
+             (std::vector<std::string>{ "style=6", "image=0", "image_direction=1", "style_direction=1",
+                                        "image_emboss_distance=128" })) << ini;
+   for (const std::string &line : lines_of(ini))
+      EXPECT_TRUE(line.empty() || line == "[settings]" || line.find('=') != std::string::npos) << line;
+}
+
+TEST_F(Windows, SettingsDialogEscWritesNothingAndOkKeepsHandWrittenKeys)
+{
+   const std::string hand = "# mine\n[settings]\nstyle = 3\nstyle5_steps = 77\ntotal_colors = 5\n"
+                            "style_direction = 2\n[color3]\nr = 1\ng = 2\nb = 3\n";
+   struct ending {
+      const char *key;
+      int code;
+   };
+   for (ending end : { ending{ "Escape", 2 }, ending{ "Return", 1 } }) {
+      settings(hand);
+      std::string report = tmp + "/dialog_" + end.key + ".txt";
+      pid_t probe = start_probe(report, "Dialog");
+      pid_t saver = start({ SCR, "/c" });
+      std::vector<std::string> lines = wait_report(report, probe);
+      ASSERT_NE(std::find(lines.begin(), lines.end(), "ready"), lines.end()) << read_file(report);
+      EXPECT_NE(std::find(lines.begin(), lines.end(), "control 1013 ComboBox - 0 Tubes"), lines.end());
+      EXPECT_NE(std::find(lines.begin(), lines.end(), "control 1025 Button 1 0 Outward / Anti-clockwise"), lines.end());
+
+      xdo({ "key", end.key });
+      int code = -1;
+      ASSERT_TRUE(wait_process(saver, 30000, &code)) << end.key << " did not end the dialog";
+      EXPECT_EQ(code, end.code) << end.key;
+      std::string ini = read_file(data + "/Lumidaisy.ini");
+      if (end.code == 2) {
+         EXPECT_EQ(ini, hand) << "Esc changed the file";
+         continue;
+      }
+      std::vector<std::string> keys = settings_section(ini);
+      for (const char *kept : { "style5_steps=77", "total_colors=5", "style=3", "style_direction=2",
+                                "image=0", "image_direction=1", "image_emboss_distance=128" })
+         EXPECT_NE(std::find(keys.begin(), keys.end(), kept), keys.end()) << kept << " in\n" << ini;
+      EXPECT_EQ(settings_section(ini, "color3"), (std::vector<std::string>{ "r=1", "g=2", "b=3" })) << ini;
+   }
+}
+
+TEST_F(Windows, SettingsDialogIsOwnedByTheGivenWindow)
+{
+   std::string report = tmp + "/owned.txt";
+   pid_t probe = start_probe(report, "Dialog", "Owner");
+   std::string made;
+   for (int waited = 0; made.empty() && waited < 60000; waited += 100) {
+      for (const std::string &line : lines_of(read_file(report)))
+         if (line.rfind("made ", 0) == 0)
+            made = line.substr(5);
+      usleep(100000);
+   }
+   ASSERT_FALSE(made.empty()) << read_file(report);
+   pid_t saver = start({ SCR, "/c:" + made });
+   std::vector<std::string> lines = wait_report(report, probe);
+   EXPECT_NE(std::find(lines.begin(), lines.end(), "owner " + made), lines.end()) << read_file(report);
+   xdo({ "key", "Escape" });
+   int code = -1;
+   ASSERT_TRUE(wait_process(saver, 30000, &code));
+   EXPECT_EQ(code, 2);
+}
+
+TEST_F(Windows, PreviewFillsTheHostAndEndsWithIt)
+{
+   std::string report = tmp + "/host.txt";
+   pid_t host = start({ HOST, "200", "150", wine_path(report) });
+   std::string hwnd;
+   for (int waited = 0; hwnd.empty() && waited < 60000; waited += 100) {
+      for (const std::string &line : lines_of(read_file(report)))
+         if (line.rfind("host ", 0) == 0)
+            hwnd = line.substr(5);
+      usleep(100000);
+   }
+   ASSERT_FALSE(hwnd.empty()) << read_file(report);
+
+   pid_t saver = start({ SCR, "/p", hwnd });
+   int code = -1;
+   ASSERT_TRUE(wait_process(host, 90000, &code)) << read_file(report);
+   EXPECT_EQ(code, 0) << read_file(report);
+   std::vector<std::string> lines = lines_of(read_file(report));
+   EXPECT_NE(std::find(lines.begin(), lines.end(), "child 200 150 0 0 1"), lines.end()) << read_file(report);
+   EXPECT_NE(std::find(lines.begin(), lines.end(), "destroyed"), lines.end());
+
+   ASSERT_TRUE(wait_process(saver, 30000, &code)) << "the preview outlived its host";
+   EXPECT_EQ(code, 0);
+}
+
+TEST_F(Windows, PreviewPaintsTheBufferThroughThePalette)
+{
+   std::string out;
+   int code = wine_run(prefix, { PAINT, "200", "150" }, 120000, &out);
+   EXPECT_EQ(code, 0) << out;
+   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 7) << out;
+}
+
+TEST_F(Windows, HeapAbove4GBPassesTheGdiAndFullScreenPaths)
+{
+   settings(peace_on_circles);
+   std::string out;
+   int code = wine_run(prefix, { PAINT, "320", "240", "--high-heap" }, 120000, &out);
+   EXPECT_EQ(code, 0) << out;
+   EXPECT_NE(out.find("ok: buffer's rows lie above 4 GB"), std::string::npos) << out;
+
+   picture pic;
+   std::string pal;
+   render(&pic, &pal);
+   pid_t saver = start({ VARIANT, "--high-heap", "/s" });
+   int first = wait_for_scene(pic, pal);
+   ASSERT_GE(first, 0) << "the screen never showed the rendered scene";
+   ASSERT_GE(wait_for_scene(pic, pal, first), 0) << "the palette did not move on";
+   xdo({ "key", "a" });
+   ASSERT_TRUE(wait_process(saver, 30000, &code));
+   EXPECT_EQ(code, 0) << "3 means the heap could not be placed above 4 GB";
+}
+
+TEST_F(Windows, WithoutAn8BitModeTheSaverRunsAtTheDesktopDepth)
+{
+   settings(peace_on_circles);
+   picture pic;
+   std::string pal;
+   render(&pic, &pal);
+
+   pid_t saver = start({ VARIANT, "--no-8bit", "/s" });
+   int first = wait_for_scene(pic, pal);
+   ASSERT_GE(first, 0) << "the screen never showed the rendered scene";
+   ASSERT_GE(wait_for_scene(pic, pal, first), 0) << "the palette did not move on";
+   xdo({ "key", "a" });
+   int code = -1;
+   ASSERT_TRUE(wait_process(saver, 30000, &code));
+   EXPECT_EQ(code, 0);
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+   ::testing::InitGoogleTest(&argc, argv);
+   ::testing::AddGlobalTestEnvironment(new WineEnvironment);
+   return RUN_ALL_TESTS();
+}

@@ -1,0 +1,153 @@
+/* dialog_probe REPORT TITLE [OWNER]:
+ *  Waits up to 60 s for a dialog box titled TITLE (the settings dialog, a
+ *  message box) and writes what another program sees of it to REPORT, one
+ *  line per control in Z order: "control ID CLASS CHECK PICTURE TEXT"
+ *  (CHECK is the button's check state or -, PICTURE 1 when a static shows
+ *  a bitmap), then "list N SELECTED ITEM|ITEM|..." for the drop-down list,
+ *  "owner HWND" (decimal, 0 for none) and "ready". With OWNER, a window
+ *  titled OWNER is made first and "made HWND" written, so that the dialog
+ *  can be given it as its owner; it stays until the dialog has gone.
+ *  It then brings the dialog to the front and waits up to 60 s for it to
+ *  go, writing "gone". Exit code 0 when the dialog was seen and went, 1
+ *  otherwise.
+ */
+#include <windows.h>
+
+#include <stdio.h>
+#include <string.h>
+
+static FILE *out;
+
+/* text_of:
+ *  The window's text, asked of its own thread (WM_GETTEXT crosses
+ *  processes), with embedded line feeds shown as "\n".
+ */
+static void text_of(HWND window, char *text, int size)
+{
+   char raw[512] = "";
+   DWORD_PTR got = 0;
+   SendMessageTimeoutA(window, WM_GETTEXT, sizeof(raw), (LPARAM)raw, SMTO_ABORTIFHUNG, 5000, &got);
+   int n = 0;
+   for (const char *s = raw; *s && n < size - 3; s++) {
+      if (*s == '\n') {
+         text[n++] = '\\';
+         text[n++] = 'n';
+      }
+      else if (*s != '\r') {
+         text[n++] = *s;
+      }
+   }
+   text[n] = '\0';
+}
+
+static LRESULT ask(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+   DWORD_PTR result = 0;
+   SendMessageTimeoutA(window, message, wparam, lparam, SMTO_ABORTIFHUNG, 5000, &result);
+   return (LRESULT)result;
+}
+
+static void describe(HWND control)
+{
+   char cls[64] = "", text[600];
+   GetClassNameA(control, cls, sizeof(cls));
+   text_of(control, text, sizeof(text));
+   int id = GetDlgCtrlID(control);
+   DWORD style = (DWORD)GetWindowLongA(control, GWL_STYLE);
+
+   char check[8] = "-";
+   int picture = 0;
+   if (_stricmp(cls, "Button") == 0) {
+      DWORD kind = style & BS_TYPEMASK;
+      if (kind == BS_AUTORADIOBUTTON || kind == BS_RADIOBUTTON)
+         snprintf(check, sizeof(check), "%d", (int)ask(control, BM_GETCHECK, 0, 0));
+   }
+   else if (_stricmp(cls, "Static") == 0 && (style & SS_TYPEMASK) == SS_BITMAP) {
+      picture = ask(control, STM_GETIMAGE, IMAGE_BITMAP, 0) != 0;
+   }
+   fprintf(out, "control %d %s %s %d %s\n", id, cls, check, picture, text);
+
+   if (_stricmp(cls, "ComboBox") == 0) {
+      int count = (int)ask(control, CB_GETCOUNT, 0, 0);
+      int selected = (int)ask(control, CB_GETCURSEL, 0, 0);
+      fprintf(out, "list %d %d ", count, selected);
+      for (int i = 0; i < count; i++) {
+         /* the wide form: Wine hands list items across processes as such */
+         wchar_t item[128] = L"";
+         DWORD_PTR got = 0;
+         if (ask(control, CB_GETLBTEXTLEN, i, 0) < 128)
+            SendMessageTimeoutW(control, CB_GETLBTEXT, i, (LPARAM)item, SMTO_ABORTIFHUNG, 5000, &got);
+         fprintf(out, "%s", i ? "|" : "");
+         for (const wchar_t *c = item; *c; c++)
+            fputc(*c < 128 ? (char)*c : '?', out);
+      }
+      fprintf(out, "\n");
+   }
+}
+
+static LRESULT CALLBACK owner_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+   return DefWindowProcA(window, message, wparam, lparam);
+}
+
+static void pump(DWORD ms)
+{
+   MSG msg;
+   MsgWaitForMultipleObjects(0, NULL, FALSE, ms, QS_ALLINPUT);
+   while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+   }
+}
+
+int main(int argc, char **argv)
+{
+   if (argc < 3 || argc > 4)
+      return 2;
+   const char *title = argv[2];
+   out = fopen(argv[1], "w");
+   if (!out)
+      return 2;
+   setvbuf(out, NULL, _IONBF, 0);
+
+   if (argc == 4) {
+      WNDCLASSA wc = {};
+      wc.lpfnWndProc = owner_proc;
+      wc.hInstance = GetModuleHandleA(NULL);
+      wc.lpszClassName = "probe_owner";
+      RegisterClassA(&wc);
+      HWND owner = CreateWindowExA(0, "probe_owner", argv[3], WS_OVERLAPPEDWINDOW, 600, 400, 300, 200,
+                                   NULL, NULL, wc.hInstance, NULL);
+      ShowWindow(owner, SW_SHOW);
+      fprintf(out, "made %lld\n", (long long)(INT_PTR)owner);
+   }
+
+   HWND dialog = NULL;
+   for (int waited = 0; !dialog && waited < 60000; waited += 50) {
+      pump(50);
+      dialog = FindWindowA("#32770", title);
+      if (dialog && !IsWindowVisible(dialog))
+         dialog = NULL;
+   }
+   if (!dialog) {
+      fprintf(out, "no dialog\n");
+      return 1;
+   }
+   pump(500);   /* let it finish WM_INITDIALOG and its first paint */
+
+   for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+      describe(c);
+   fprintf(out, "owner %lld\n", (long long)(INT_PTR)GetWindow(dialog, GW_OWNER));
+
+   SetForegroundWindow(dialog);
+   fprintf(out, "ready\n");
+
+   for (int waited = 0; IsWindow(dialog) && waited < 60000; waited += 50)
+      pump(50);
+   if (IsWindow(dialog)) {
+      fprintf(out, "still there\n");
+      return 1;
+   }
+   fprintf(out, "gone\n");
+   return 0;
+}

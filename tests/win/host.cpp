@@ -1,0 +1,99 @@
+/* preview_host W H REPORT:
+ *  Stands in for the Screen Saver settings' preview pane: a window whose
+ *  client area is W x H. Writes "host HWND" (decimal) to REPORT, waits up
+ *  to 60 s for a child window of class "sspreview", writes "child W H X Y
+ *  VISIBLE" with the child's client size and position in the host, keeps
+ *  the host up for 2 s more, then destroys it and writes "destroyed".
+ *  Exit code 0 when the child appeared, 1 when it did not, 2 on bad use.
+ */
+#include <windows.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+
+static LRESULT CALLBACK host_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+   return DefWindowProcA(window, message, wparam, lparam);
+}
+
+/* pump_for:
+ *  Serves the host's messages for ms milliseconds.
+ */
+static void pump_for(DWORD ms)
+{
+   DWORD end = GetTickCount() + ms;
+   MSG msg;
+
+   while ((LONG)(end - GetTickCount()) > 0) {
+      MsgWaitForMultipleObjects(0, NULL, FALSE, 20, QS_ALLINPUT);
+      while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
+         TranslateMessage(&msg);
+         DispatchMessageA(&msg);
+      }
+   }
+}
+
+/* report:
+ *  Appends one line to the report file.
+ */
+static void report(const char *path, const char *line)
+{
+   FILE *f = fopen(path, "a");
+   if (f) {
+      fprintf(f, "%s\n", line);
+      fclose(f);
+   }
+}
+
+int main(int argc, char **argv)
+{
+   if (argc != 4)
+      return 2;
+   int w = atoi(argv[1]), h = atoi(argv[2]);
+   const char *out = argv[3];
+
+   WNDCLASSA wc = {};
+   wc.lpfnWndProc = host_proc;
+   wc.hInstance = GetModuleHandleA(NULL);
+   wc.hbrBackground = (HBRUSH)GetStockObject(GRAY_BRUSH);
+   wc.lpszClassName = "preview_host";
+   RegisterClassA(&wc);
+
+   RECT r = { 0, 0, w, h };
+   DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN;
+   AdjustWindowRect(&r, style, FALSE);
+   HWND host = CreateWindowExA(0, "preview_host", "Preview host", style, 40, 40,
+                               r.right - r.left, r.bottom - r.top, NULL, NULL, wc.hInstance, NULL);
+   if (!host)
+      return 2;
+   ShowWindow(host, SW_SHOW);
+   UpdateWindow(host);
+
+   char line[128];
+   snprintf(line, sizeof(line), "host %lld", (long long)(INT_PTR)host);
+   report(out, line);
+
+   HWND child = NULL;
+   for (int waited = 0; !child && waited < 60000; waited += 50) {
+      pump_for(50);
+      child = FindWindowExA(host, NULL, "sspreview", NULL);
+   }
+   if (!child) {
+      report(out, "no child");
+      DestroyWindow(host);
+      return 1;
+   }
+
+   pump_for(2000);
+   RECT client, place;
+   GetClientRect(child, &client);
+   GetWindowRect(child, &place);
+   MapWindowPoints(HWND_DESKTOP, host, (POINT *)&place, 2);
+   snprintf(line, sizeof(line), "child %ld %ld %ld %ld %d", client.right, client.bottom,
+            place.left, place.top, IsWindowVisible(child) ? 1 : 0);
+   report(out, line);
+
+   DestroyWindow(host);
+   report(out, "destroyed");
+   return 0;
+}
