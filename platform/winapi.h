@@ -420,7 +420,8 @@ int quit_wake_fd(void);
 
 /* host_window_attach: takes window id (0: the default screen's root) as the
  * target, watching its size and end; creates, maps and grabs nothing. 0 on
- * success, -1 without a display, -2 when id names no window. */
+ * success, -1 without a display (always on Windows, whose hosts use /s and
+ * /p), -2 when id names no window. */
 int host_window_attach(unsigned long id);
 
 /* host_window_create: a resizable top-level window of our own, w x h, titled

@@ -1,0 +1,152 @@
+/* Replacing a file whole and making new files, over Win32 calls. */
+#include "platform/winapi.h"
+
+#include <allegro/internal/aintern.h>
+
+#include <fcntl.h>
+#include <io.h>
+#include <stdio.h>
+
+#define TEMP_TRIES 100
+
+/* copy_all:
+ *  Copies everything from in to out. 0 on success.
+ */
+static int copy_all(HANDLE in, HANDLE out)
+{
+   char buf[8192];
+   DWORD n, written;
+
+   for (;;) {
+      if (!ReadFile(in, buf, sizeof(buf), &n, NULL))
+         return -1;
+      if (n == 0)
+         return 0;
+      if (!WriteFile(out, buf, n, &written, NULL) || written != n)
+         return -1;
+   }
+}
+
+/* create_temp_beside:
+ *  An exclusive new file "<target>.tmpNNNNNN" for writing, its name in tmp;
+ *  INVALID_HANDLE_VALUE when none can be made.
+ */
+static HANDLE create_temp_beside(const char *target, char *tmp, size_t tmp_size)
+{
+   unsigned seed = (unsigned)GetTickCount() ^ ((unsigned)GetCurrentProcessId() << 12);
+
+   for (int i = 0; i < TEMP_TRIES; i++) {
+      if (snprintf(tmp, tmp_size, "%s.tmp%06u", target, (seed + (unsigned)i * 7919u) % 1000000u)
+          >= (int)tmp_size)
+         return INVALID_HANDLE_VALUE;
+      HANDLE h = CreateFileA(tmp, GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
+      if (h != INVALID_HANDLE_VALUE)
+         return h;
+      if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)
+         return INVALID_HANDLE_VALUE;
+   }
+   return INVALID_HANDLE_VALUE;
+}
+
+int file_replace_begin(const char *path, char *tmp, size_t tmp_size,
+                       char *target, size_t target_size)
+{
+   HANDLE in = INVALID_HANDLE_VALUE;
+   DWORD attributes;
+
+   if (snprintf(target, target_size, "%s", path) >= (int)target_size)
+      return -1;
+
+   attributes = GetFileAttributesA(target);
+   if (attributes != INVALID_FILE_ATTRIBUTES) {
+      /* only a plain file we can read (so its contents are kept) and write */
+      if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DEVICE))
+         return -1;
+      in = CreateFileA(target, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, NULL);
+      if (in == INVALID_HANDLE_VALUE || GetFileType(in) != FILE_TYPE_DISK) {
+         if (in != INVALID_HANDLE_VALUE)
+            CloseHandle(in);
+         return -1;
+      }
+   }
+   else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
+      return -1;
+   }
+
+   HANDLE out = create_temp_beside(target, tmp, tmp_size);
+   if (out == INVALID_HANDLE_VALUE) {
+      if (in != INVALID_HANDLE_VALUE)
+         CloseHandle(in);
+      return -1;
+   }
+   int failed = 0;
+   if (in != INVALID_HANDLE_VALUE) {
+      failed = copy_all(in, out) != 0;
+      CloseHandle(in);
+   }
+   if (!CloseHandle(out) || failed) {
+      DeleteFileA(tmp);
+      return -1;
+   }
+   return 0;
+}
+
+int file_replace_commit(const char *tmp, const char *target)
+{
+   HANDLE h = CreateFileA(tmp, GENERIC_WRITE, 0, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+   int failed = (h == INVALID_HANDLE_VALUE);
+
+   if (!failed) {
+      failed = !FlushFileBuffers(h);
+      failed = !CloseHandle(h) || failed;
+   }
+   if (failed || !MoveFileExA(tmp, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      DeleteFileA(tmp);
+      return -1;
+   }
+   return 0;
+}
+
+void file_replace_abandon(const char *tmp)
+{
+   DeleteFileA(tmp);
+}
+
+PACKFILE *file_create_new_pf(const char *path, int *status)
+{
+   HANDLE h;
+   int fd;
+   PACKFILE *f;
+
+   /* any entry of that name, a folder too, takes the name */
+   if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) {
+      *status = FILE_TAKEN;
+      return NULL;
+   }
+   h = CreateFileA(path, GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
+   if (h == INVALID_HANDLE_VALUE) {
+      DWORD e = GetLastError();
+      *status = (e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS) ? FILE_TAKEN : FILE_FAILED;
+      return NULL;
+   }
+   fd = _open_osfhandle((intptr_t)h, _O_WRONLY | _O_BINARY);
+   if (fd < 0) {
+      CloseHandle(h);
+      DeleteFileA(path);
+      *status = FILE_FAILED;
+      return NULL;
+   }
+   f = _pack_fdopen(fd, F_WRITE);
+   if (!f) {
+      _close(fd);
+      DeleteFileA(path);
+      *status = FILE_FAILED;
+   }
+   return f;
+}
+
+int file_remove(const char *path)
+{
+   return DeleteFileA(path) ? 0 : -1;
+}
