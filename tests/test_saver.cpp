@@ -193,19 +193,6 @@ protected:
       xdo({ "windowfocus", "--sync", id });
       xdo({ "key", "Return" });
    }
-
-   std::vector<std::string> listing(const std::string &dir)
-   {
-      std::vector<std::string> names;
-      if (DIR *d = opendir(dir.c_str())) {
-         while (struct dirent *e = readdir(d))
-            if (strcmp(e->d_name, ".") && strcmp(e->d_name, ".."))
-               names.push_back(e->d_name);
-         closedir(d);
-      }
-      std::sort(names.begin(), names.end());
-      return names;
-   }
 };
 
 xvfb_server Saver::server;
@@ -264,7 +251,7 @@ TEST_F(Saver, InputEndsTheRun)
       EXPECT_EQ(code, 0) << input.act[0];
       started.clear();
    }
-   EXPECT_EQ(listing(data), std::vector<std::string>{ "Lumidaisy.ini" }) << "no screenshot without F12";
+   EXPECT_EQ(list_folder(data), std::vector<std::string>{ "Lumidaisy.ini" }) << "no screenshot without F12";
 }
 
 TEST_F(Saver, InputDuringALongGenerationEndsTheRunAtOnce)
@@ -295,7 +282,7 @@ TEST_F(Saver, InputDuringALongGenerationEndsTheRunAtOnce)
       EXPECT_TRUE(x_find_windows(server.display, "Lumidaisy Screen Saver").empty())
          << "the saver's window stayed";
    }
-   EXPECT_EQ(listing(data), std::vector<std::string>{ "Lumidaisy.ini" }) << "no screenshot without F12";
+   EXPECT_EQ(list_folder(data), std::vector<std::string>{ "Lumidaisy.ini" }) << "no screenshot without F12";
 }
 
 TEST_F(Saver, F12HeldDuringGenerationSavesTheFreshScene)
@@ -447,7 +434,7 @@ TEST_F(Saver, UnwritableFolderSaysSoAndSavesNothing)
    if (geteuid() == 0)
       EXPECT_EQ(read_file(data), "not a folder");
    else
-      EXPECT_EQ(listing(data), std::vector<std::string>{ "Lumidaisy.ini" });
+      EXPECT_EQ(list_folder(data), std::vector<std::string>{ "Lumidaisy.ini" });
 }
 
 TEST_F(Saver, WithoutDataFolderTheShotGoesToTheCurrentFolder)
@@ -535,8 +522,8 @@ TEST_F(Saver, NoDisplayEndsWithOneAndCreatesNothing)
    int code = run_process({ LUMIDAISY_BIN, "/s" },
                           { "DISPLAY", "APPDATA=" + appdata, "HOME=" + home, "XDG_CONFIG_HOME" }, 20000);
    EXPECT_EQ(code, 1);
-   EXPECT_TRUE(listing(appdata).empty());
-   EXPECT_TRUE(listing(home).empty());
+   EXPECT_TRUE(list_folder(appdata).empty());
+   EXPECT_TRUE(list_folder(home).empty());
 }
 
 }  // namespace

@@ -216,19 +216,6 @@ protected:
       }
       return lines;
    }
-
-   std::vector<std::string> listing(const std::string &dir)
-   {
-      std::vector<std::string> names;
-      if (DIR *d = opendir(dir.c_str())) {
-         while (struct dirent *e = readdir(d))
-            if (strcmp(e->d_name, ".") && strcmp(e->d_name, ".."))
-               names.push_back(e->d_name);
-         closedir(d);
-      }
-      std::sort(names.begin(), names.end());
-      return names;
-   }
 };
 
 /* The peace symbol on Circles: flood fills, lines and circles all run. */
@@ -258,7 +245,7 @@ TEST_F(Windows, FullScreenShowsTheSceneAnimatesAndEndsOnKeyOrMouse)
       started.clear();
       xdo({ "mousemove", "300", "300" });
    }
-   EXPECT_EQ(listing(data), std::vector<std::string>{ "Lumidaisy.ini" }) << "no screenshot without F12";
+   EXPECT_EQ(list_folder(data), std::vector<std::string>{ "Lumidaisy.ini" }) << "no screenshot without F12";
 }
 
 TEST_F(Windows, SecondFullScreenRunExits255)

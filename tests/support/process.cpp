@@ -1,5 +1,7 @@
 #include "tests/support/process.h"
 
+#include <algorithm>
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <ftw.h>
@@ -158,4 +160,17 @@ bool path_exists(const std::string &path)
 {
    struct stat st;
    return lstat(path.c_str(), &st) == 0;
+}
+
+std::vector<std::string> list_folder(const std::string &dir)
+{
+   std::vector<std::string> names;
+   if (DIR *d = opendir(dir.c_str())) {
+      while (struct dirent *e = readdir(d))
+         if (strcmp(e->d_name, ".") && strcmp(e->d_name, ".."))
+            names.push_back(e->d_name);
+      closedir(d);
+   }
+   std::sort(names.begin(), names.end());
+   return names;
 }

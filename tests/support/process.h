@@ -39,4 +39,9 @@ std::string read_file(const std::string &path);
 void write_file(const std::string &path, const std::string &text);
 bool path_exists(const std::string &path);
 
+/* The names in folder dir, without "." and "..", sorted; empty when it
+ * cannot be read.
+ */
+std::vector<std::string> list_folder(const std::string &dir);
+
 #endif

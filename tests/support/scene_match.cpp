@@ -1,27 +1,22 @@
 #include "tests/support/scene_match.h"
+#include "tests/support/bmp8.h"
 #include "tests/support/process.h"
 #include "tests/support/xvfb.h"
 
 #include <string.h>
 
+/* read_bmp8_indices:
+ *  The size and indices of the 8-bit BMP at path into s.
+ */
 static bool read_bmp8_indices(const std::string &path, rendered_scene *s)
 {
-   std::string data = read_file(path);
-   const unsigned char *d = (const unsigned char *)data.data();
-   auto u32 = [&](size_t at) { return (uint32_t)(d[at] | d[at + 1] << 8 | d[at + 2] << 16 | (uint32_t)d[at + 3] << 24); };
-   auto u16 = [&](size_t at) { return (uint32_t)(d[at] | d[at + 1] << 8); };
+   picture pic;
 
-   if (data.size() < 54 + 1024 || d[0] != 'B' || d[1] != 'M' || u16(28) != 8 || u32(30) != 0)
+   if (!read_bmp8(path, &pic))
       return false;
-   uint32_t offset = u32(10);
-   s->w = (int)u32(18);
-   s->h = (int)u32(22);
-   size_t stride = ((size_t)s->w + 3) & ~(size_t)3;
-   if (offset + stride * s->h > data.size())
-      return false;
-   s->index.resize((size_t)s->w * s->h);
-   for (int y = 0; y < s->h; y++)
-      memcpy(&s->index[(size_t)y * s->w], d + offset + stride * (s->h - 1 - y), s->w);
+   s->w = pic.w;
+   s->h = pic.h;
+   s->index = std::move(pic.index);
    return true;
 }
 
