@@ -4,30 +4,58 @@
  */
 #include "scene/circle_steps.h"
 
+/* The loop's state: the point (cx, cy), the decision term and its two
+ * increments. */
+struct midpoint {
+   int cx, cy, df, d_e, d_se;
+};
+
+static void midpoint_start(midpoint *m, int r)
+{
+   m->cx = 0;
+   m->cy = r;
+   m->df = 1 - r;
+   m->d_e = 3;
+   m->d_se = -2 * r + 5;
+}
+
+/* midpoint_advance:
+ *  One step of the loop: x rises by one, and y falls by one when the
+ *  decision term says so; non-zero when y fell.
+ */
+static int midpoint_advance(midpoint *m)
+{
+   int fell = (m->df >= 0);
+
+   if (!fell) {
+      m->df += m->d_e;
+      m->d_e += 2;
+      m->d_se += 2;
+   }
+   else {
+      m->df += m->d_se;
+      m->d_e += 2;
+      m->d_se += 4;
+      m->cy--;
+   }
+   m->cx++;
+   return fell;
+}
+
 int circle_steps(int r, int *sx, int *sy)
 {
-   int cx = 0, cy = r, df = 1 - r, d_e = 3, d_se = -2 * r + 5;
+   midpoint m;
    int n = 0;
 
+   midpoint_start(&m, r);
    do {
       if (sx) {
-         sx[n] = cx;
-         sy[n] = cy;
+         sx[n] = m.cx;
+         sy[n] = m.cy;
       }
       n++;
-      if (df < 0) {
-         df += d_e;
-         d_e += 2;
-         d_se += 2;
-      }
-      else {
-         df += d_se;
-         d_e += 2;
-         d_se += 4;
-         cy--;
-      }
-      cx++;
-   } while (cx <= cy);
+      midpoint_advance(&m);
+   } while (m.cx <= m.cy);
    return n;
 }
 
@@ -37,28 +65,19 @@ int circle_steps(int r, int *sx, int *sy)
  */
 void disc_half_widths(int r, int *hw)
 {
-   int cx = 0, cy = r, df = 1 - r, d_e = 3, d_se = -2 * r + 5;
+   midpoint m;
 
    for (int d = 0; d <= r; d++)
       hw[d] = -1;
+   midpoint_start(&m, r);
    do {
+      int cx = m.cx, cy = m.cy;
+
       if (cy > hw[cx])
          hw[cx] = cy;
-      if (df < 0) {
-         df += d_e;
-         d_e += 2;
-         d_se += 2;
-      }
-      else {
-         if (cx != cy && cx > hw[cy])
-            hw[cy] = cx;
-         df += d_se;
-         d_e += 2;
-         d_se += 4;
-         cy--;
-      }
-      cx++;
-   } while (cx <= cy);
+      if (midpoint_advance(&m) && cx != cy && cx > hw[cy])
+         hw[cy] = cx;
+   } while (m.cx <= m.cy);
 }
 
 /* step_range:
