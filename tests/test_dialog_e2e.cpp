@@ -239,9 +239,7 @@ protected:
 
    void xdo(const std::vector<std::string> &args)
    {
-      std::vector<std::string> argv = { "xdotool" };
-      argv.insert(argv.end(), args.begin(), args.end());
-      ASSERT_EQ(run_process(argv, { "DISPLAY=" + server.display }, 20000), 0);
+      ASSERT_EQ(xdotool_run(server.display, args), 0);
    }
 
    void click_at(int x, int y)

@@ -115,9 +115,7 @@ protected:
 
    int xdo(const std::string &display, const std::vector<std::string> &args)
    {
-      std::vector<std::string> argv = { "xdotool" };
-      argv.insert(argv.end(), args.begin(), args.end());
-      return run_process(argv, { "DISPLAY=" + display }, 20000);
+      return xdotool_run(display, args);
    }
 
    /* render:

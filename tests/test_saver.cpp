@@ -92,9 +92,7 @@ protected:
 
    int xdo(const std::vector<std::string> &args)
    {
-      std::vector<std::string> argv = { "xdotool" };
-      argv.insert(argv.end(), args.begin(), args.end());
-      return run_process(argv, { "DISPLAY=" + server.display }, 20000);
+      return xdotool_run(server.display, args);
    }
 
    void render(scene *s) { render(s, { "APPDATA=" + appdata }); }

@@ -138,9 +138,7 @@ protected:
 
    int xdo(const std::vector<std::string> &args)
    {
-      std::vector<std::string> argv = { "xdotool" };
-      argv.insert(argv.end(), args.begin(), args.end());
-      return run_process(argv, { "DISPLAY=" + server.display }, 20000);
+      return xdotool_run(server.display, args);
    }
 
    /* The scene at the screen's size as the render tool builds it from the

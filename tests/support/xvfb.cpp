@@ -254,3 +254,10 @@ uint32_t x_shown_colour(const unsigned char *entry)
    }
    return rgb;
 }
+
+int xdotool_run(const std::string &display, const std::vector<std::string> &args)
+{
+   std::vector<std::string> argv = { "xdotool" };
+   argv.insert(argv.end(), args.begin(), args.end());
+   return run_process(argv, { "DISPLAY=" + display }, 20000);
+}

@@ -33,6 +33,11 @@ bool x_server_start(xvfb_server *server, const std::vector<std::string> &args,
  */
 bool xephyr_start(xvfb_server *server, const std::string &outer, const std::vector<std::string> &args);
 
+/* xdotool_run:
+ *  Runs xdotool with args on display; its exit code, -1 after 20 s.
+ */
+int xdotool_run(const std::string &display, const std::vector<std::string> &args);
+
 /* Stops the server and reaps it. */
 void xvfb_stop(xvfb_server *server);
 
