@@ -1,0 +1,26 @@
+/* Waiting in tests: every wait is a wait for a condition, with a deadline
+ * that only bounds a hang, and a note of what was seen last for the
+ * failure message.
+ */
+#ifndef LUMIDAISY_TEST_WAIT_H
+#define LUMIDAISY_TEST_WAIT_H
+
+#include <functional>
+#include <string>
+
+/* wait_for:
+ *  Calls check until it returns true or deadline_ms milliseconds have
+ *  passed, sleeping a little between calls (a few ms at first, up to 50 ms).
+ *  check may write what it saw into its argument; the last such note is
+ *  left in *seen (when given), for a failure message that says what was
+ *  awaited and what was there instead. Returns whether check held.
+ */
+bool wait_for(const std::function<bool(std::string *seen)> &check, int deadline_ms,
+              std::string *seen = nullptr);
+
+/* wait_until:
+ *  wait_for for a condition with nothing to report.
+ */
+bool wait_until(const std::function<bool()> &check, int deadline_ms);
+
+#endif
