@@ -7,37 +7,19 @@
 
 int previewMode = 0;
 
-#define HOST_MAX_ARGS 64
-
-/* host_line:
- *  Runs host mode when the command line follows the hosts' convention (its
- *  options hold no blanks, so splitting the joined line at blanks gives them
- *  back) or a host started the program without arguments: non-zero, with
- *  the mode's result in *result.
- */
-static int host_line(const char *cmdline, int *result)
-{
-   static char copy[1024];
-   char *argv[HOST_MAX_ARGS];
-   int argc;
-
-   snprintf(copy, sizeof(copy), "%s", cmdline);
-   if (!host_mode_requested(copy, getenv("XSCREENSAVER_WINDOW"), &argc, argv, HOST_MAX_ARGS))
-      return 0;
-   *result = run_host(argc, argv);
-   return -1;
-}
-
 int WinMain(HINSTANCE instance, HINSTANCE previous, char *cmdline, int show)
 {
    HWND parent;
-   int letter, result;
+   char **argv;
+   int argc, letter;
 
    (void)show;
 
    install_quit_signals();
-   if (host_line(cmdline, &result))
-      return result;
+   /* the hosts' options come whole, as the system split them */
+   argc = command_arguments(&argv);
+   if (host_mode_requested(argc, argv, getenv("XSCREENSAVER_WINDOW")))
+      return run_host(argc, argv);
 
    letter = parse_command_line(cmdline, &parent);
 

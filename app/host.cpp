@@ -178,6 +178,10 @@ int run_host(int argc, char **argv)
       fprintf(stderr, "lumidaisy: %s\n", err);
       return 2;
    }
+   if (opt.help) {
+      print_host_usage(stdout);
+      return 0;
+   }
    if (opt.visual_ignored)
       fprintf(stderr, "lumidaisy: -visual is ignored: the picture uses the window's own visual\n");
    previewMode = -1;

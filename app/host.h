@@ -18,32 +18,49 @@ enum {
 struct host_options {
    int target;                /* HOST_TARGET_* */
    unsigned long window_id;   /* for HOST_TARGET_ID, and for ROOT when the variable names one */
-   int visual_ignored;        /* -visual was given */
+   bool visual_ignored;       /* -visual was given */
+   bool help;                 /* --help was given: print the usage, nothing else */
    settings_flags flags;
 };
 
 /* is_host_command_line:
- *  Non-zero when the arguments follow the hosts' convention: the first one
- *  starts with "--", or is one of the long options with a single dash
- *  ("-root", "-window-id", "-style" ...). "/s", "-p 123" and the like are
- *  not.
+ *  Whether the arguments are a host's command line: one of them is a host
+ *  option (--root, --window-id, --window, -fps, -install, -visual, --help
+ *  or a settings flag, with one dash or two) or starts with "--". A
+ *  Windows-style switch ("/s", "-p 123", "/c:99") is not.
  */
-int is_host_command_line(int argc, char **argv);
+bool is_host_command_line(int argc, char **argv);
+
+/* host_mode_requested:
+ *  Whether the arguments (argv[0] the program) ask for host mode: they are
+ *  a host's command line, or there are none and xscreensaver_window (NULL
+ *  when unset) names a window, as when a host starts the program.
+ */
+bool host_mode_requested(int argc, char **argv, const char *xscreensaver_window);
 
 /* parse_window_id:
  *  A window id as hosts write it: "0x" and hex digits, or decimal digits;
- *  the whole text, non-zero, at most 32 bits. 0 when it is none.
+ *  the whole text, non-zero, at most 32 bits. 0 with the id stored; -1
+ *  when text is none.
  */
 int parse_window_id(const char *text, unsigned long *id);
 
 /* parse_host_command_line:
- *  Fills *opt from the arguments (one or two dashes alike, "--name value"
- *  or "--name=value"); --root, or no argument at all, reads
- *  $XSCREENSAVER_WINDOW (xscreensaver_window, NULL when unset). 0 on success; -1 with a one-line reason in err for an
- *  unknown option, a missing or bad value.
+ *  Fills *opt from the arguments, each taken whole as given (one or two
+ *  dashes alike, "--name value" or "--name=value"); --root, or no argument
+ *  at all, reads $XSCREENSAVER_WINDOW (xscreensaver_window, NULL when
+ *  unset). --help sets opt->help and stops. 0 on success; -1 with a
+ *  one-line reason in err for an unknown option, a missing or bad value,
+ *  or a word that is no option.
  */
 int parse_host_command_line(int argc, char **argv, const char *xscreensaver_window,
                             host_options *opt, char *err, int err_size);
+
+/* print_host_usage:
+ *  The program's usage: the switches, the host options and the settings
+ *  flags.
+ */
+void print_host_usage(FILE *f);
 
 /* host_phase:
  *  The palette phase (0..255) at ms milliseconds of the wall clock: every
@@ -51,18 +68,9 @@ int parse_host_command_line(int argc, char **argv, const char *xscreensaver_wind
  */
 int host_phase(long long ms);
 
-/* host_mode_requested:
- *  Splits cmdline (the arguments joined by blanks; written into) into argv
- *  after a program name, at most max entries. Non-zero, with *argc set, when
- *  the arguments follow the hosts' convention, or there are none and
- *  xscreensaver_window names a window: a host started the program.
- */
-int host_mode_requested(char *cmdline, const char *xscreensaver_window,
-                        int *argc, char **argv, int max);
-
 /* run_host:
- *  Parses the arguments and runs host mode. 0 when it ends on a signal or
- *  because its window went away; 1 without a display, when the window does
+ *  Parses the arguments and runs host mode. 0 after --help (the usage on
+ *  stdout), and when it ends on a signal or because its window went away; 1 without a display, when the window does
  *  not exist or the picture cannot be made; 2 for a bad option (one line on
  *  stderr, nothing drawn).
  */

@@ -7,77 +7,51 @@
 #include <stdlib.h>
 #include <string.h>
 
-/* Options without a value, then those with one (besides the settings flags). */
-static const char *const plain_options[] = { "--root", "--window", "--fps", "--install" };
-static const char *const valued_options[] = { "--window-id", "--visual" };
+enum {
+   OPT_ROOT, OPT_WINDOW_ID, OPT_WINDOW,
+   OPT_FPS, OPT_INSTALL, OPT_VISUAL, OPT_HELP, OPT_COUNT
+};
 
-static int in_list(const char *name, const char *const *list, int n)
+/* The hosts' own options; the settings flags come from the settings table. */
+static const cmdline_option host_options_table[OPT_COUNT] = {
+   { "--root",      false, NULL,   "draw into the window $XSCREENSAVER_WINDOW names (hex or decimal), else the root window" },
+   { "--window-id", true,  "ID",   "draw into window ID (0x... hex or decimal); wins over --root" },
+   { "--window",    false, NULL,   "draw in a resizable window of its own (also with only settings flags)" },
+   { "--fps",       false, NULL,   "accepted and ignored" },
+   { "--install",   false, NULL,   "accepted and ignored" },
+   { "--visual",    true,  "NAME", "accepted and ignored" },
+   { "--help",      false, NULL,   "print this text" },
+};
+
+void print_host_usage(FILE *f)
 {
-   for (int i = 0; i < n; i++)
-      if (strcmp(name, list[i]) == 0)
-         return -1;
-   return 0;
+   fputs("usage: lumidaisy [/s | /p [ID] | /c [ID]]\n"
+         "       lumidaisy [--root | --window-id ID | --window] [options]\n"
+         "  /s                      the full-screen saver (also no switch, or any other letter)\n"
+         "  /p ID, /p:ID            the live preview in X window ID (decimal); without one, a window of its own\n"
+         "  /c                      the settings dialog\n", f);
+   print_options_usage(f, host_options_table, OPT_FPS);
+   print_settings_usage(f);
+   print_options_usage(f, host_options_table + OPT_FPS, OPT_COUNT - OPT_FPS);
+   fputs("One switch (- or / optional, letter case ignored) picks a mode; any of the long\n"
+         "options makes a host command line. Long options take one or two dashes, and a\n"
+         "value as the next argument or after '='. Settings flags override the settings\n"
+         "file for this run and are repaired as when it is read.\n", f);
 }
 
-static int takes_value(const char *name)
+bool is_host_command_line(int argc, char **argv)
 {
-   return in_list(name, valued_options, 2) || is_settings_flag(name);
+   for (int a = 1; a < argc; a++)
+      if (strncmp(argv[a], "--", 2) == 0 || is_long_option(argv[a], host_options_table, OPT_COUNT, true))
+         return true;
+   return false;
 }
 
-static int known_option(const char *name)
+bool host_mode_requested(int argc, char **argv, const char *xscreensaver_window)
 {
-   return in_list(name, plain_options, 4) || takes_value(name);
-}
-
-/* long_name:
- *  arg up to any '=' as "--name" (one dash made two); 0 when it is not an
- *  option or does not fit.
- */
-static int long_name(const char *arg, char *name, size_t size)
-{
-   const char *start;
-   size_t len;
-
-   if (arg[0] != '-' || arg[1] == '\0')
-      return 0;
-   start = (arg[1] == '-') ? arg + 2 : arg + 1;
-   len = strcspn(start, "=");
-   if (len + 3 > size)
-      len = size - 3;
-   snprintf(name, size, "--%.*s", (int)len, start);
-   return -1;
-}
-
-int is_host_command_line(int argc, char **argv)
-{
-   char name[64];
-
    if (argc < 2)
-      return 0;
-   if (strncmp(argv[1], "--", 2) == 0)
-      return -1;
-   return long_name(argv[1], name, sizeof(name)) && strlen(argv[1]) > 2 && known_option(name);
-}
-
-int host_mode_requested(char *cmdline, const char *xscreensaver_window,
-                        int *argc, char **argv, int max)
-{
-   int n = 0;
-
-   argv[n++] = (char *)"lumidaisy";
-   for (char *s = cmdline; *s && n < max;) {
-      while (*s == ' ' || *s == '\t')
-         *s++ = '\0';
-      if (!*s)
-         break;
-      argv[n++] = s;
-      while (*s && *s != ' ' && *s != '\t')
-         s++;
-   }
-   *argc = n;
-   if (n < 2)
       return xscreensaver_window && xscreensaver_window[0];
-   return is_host_command_line(n, argv);
+   return is_host_command_line(argc, argv);
 }
 
 int parse_window_id(const char *text, unsigned long *id)
@@ -92,63 +66,48 @@ int parse_window_id(const char *text, unsigned long *id)
    }
    if (!((digits[0] >= '0' && digits[0] <= '9') ||
          (base == 16 && strchr("abcdefABCDEF", digits[0]) && digits[0])))
-      return 0;
+      return -1;
    unsigned long long v = strtoull(digits, &end, base);
    if (*end != '\0' || v == 0 || v > 0xffffffffULL || strlen(digits) > 20)
-      return 0;
+      return -1;
    *id = (unsigned long)v;
-   return -1;
+   return 0;
 }
 
 int parse_host_command_line(int argc, char **argv, const char *xscreensaver_window,
                             host_options *opt, char *err, int err_size)
 {
-   int root = 0, has_id = 0;
+   bool root = false, has_id = false;
+   const char *value;
+   int a = 1, which, kind;
 
    memset(opt, 0, sizeof(*opt));
-   for (int a = 1; a < argc; a++) {
-      const char *arg = argv[a];
-      const char *eq = strchr(arg, '=');
-      const char *value = NULL;
-      char name[64];
-
-      if (!long_name(arg, name, sizeof(name)) || !known_option(name)) {
-         snprintf(err, err_size, "unknown option '%s'", arg);
+   while ((kind = read_argument(argc, argv, &a, host_options_table, OPT_COUNT, true,
+                                &opt->flags, &which, &value, err, err_size)) != ARG_END) {
+      if (kind == ARG_BAD)
+         return -1;
+      if (kind == ARG_WORD) {
+         snprintf(err, err_size, "unexpected argument '%s' (try --help)", value);
          return -1;
       }
-      if (takes_value(name)) {
-         if (eq && arg[0] == '-')
-            value = eq + 1;
-         else if (a + 1 < argc)
-            value = argv[++a];
-         else {
-            snprintf(err, err_size, "option '%s' needs a value", arg);
+      if (kind != ARG_OPTION)
+         continue;
+      if (which == OPT_HELP) {
+         opt->help = true;
+         return 0;
+      }
+      if (which == OPT_ROOT)
+         root = true;
+      else if (which == OPT_WINDOW_ID) {
+         if (parse_window_id(value, &opt->window_id) != 0) {
+            snprintf(err, err_size, "bad window id '%s' for --window-id", value);
             return -1;
          }
+         has_id = true;
       }
-      else if (eq) {
-         snprintf(err, err_size, "option '%s' takes no value", name);
-         return -1;
-      }
-
-      if (strcmp(name, "--root") == 0)
-         root = -1;
-      else if (strcmp(name, "--window-id") == 0) {
-         if (!parse_window_id(value, &opt->window_id)) {
-            snprintf(err, err_size, "bad window id '%s' for %s", value, name);
-            return -1;
-         }
-         has_id = -1;
-      }
-      else if (strcmp(name, "--visual") == 0)
-         opt->visual_ignored = -1;
-      else if (is_settings_flag(name)) {
-         if (parse_settings_flag(name, value, &opt->flags) != FLAG_OK) {
-            snprintf(err, err_size, "bad value '%s' for %s", value, name);
-            return -1;
-         }
-      }
-      /* --fps and --install: nothing to do */
+      else if (which == OPT_VISUAL)
+         opt->visual_ignored = true;
+      /* --window chooses what no target chooses; --fps and --install: nothing */
    }
 
    if (has_id)
@@ -156,7 +115,7 @@ int parse_host_command_line(int argc, char **argv, const char *xscreensaver_wind
    else if (root || (argc < 2 && xscreensaver_window && xscreensaver_window[0])) {
       opt->target = HOST_TARGET_ROOT;
       if (xscreensaver_window && xscreensaver_window[0] &&
-          !parse_window_id(xscreensaver_window, &opt->window_id)) {
+          parse_window_id(xscreensaver_window, &opt->window_id) != 0) {
          snprintf(err, err_size, "bad window id '%s' in XSCREENSAVER_WINDOW", xscreensaver_window);
          return -1;
       }

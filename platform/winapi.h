@@ -330,7 +330,7 @@ extern const char *program_icon_xpm[];
 /* ---- The program's entry ---- */
 
 /* WinMain: defined by the program; picks and runs the mode for cmdline (the
- * arguments after the program's name, joined by single blanks) and returns
+ * arguments after the program's name, joined by single blanks, none cut) and returns
  * the process's exit code. */
 int WinMain(HINSTANCE instance, HINSTANCE previous, char *cmdline, int show);
 
@@ -355,6 +355,11 @@ int path_entry_state(const char *path);
 
 /* process_id: the calling process's id, for seeding. */
 unsigned process_id(void);
+
+/* command_arguments: the program's arguments as the system split them, each
+ * whole (argv[0] the program), in *argv; their count, 0 when the process
+ * entry has handed over none. */
+int command_arguments(char ***argv);
 
 /* file_replace_begin: prepares to replace path whole; when path is a
  * symbolic link, the file it names is replaced and the link stays. That

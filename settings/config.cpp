@@ -16,37 +16,64 @@
  */
 static char config_path[1024];
 
-/* repair_style, repair_image, repair_total_colors:
- *  A loaded value made valid: style 0..STYLE_COUNT-1 and image 0..1, any
- *  other value 0; total_colors clamped to 3..32.
- */
-static int repair_style(int v)
-{
-   return ((unsigned int)v < STYLE_COUNT) ? v : 0;
-}
+static const setting_choice style_choices[] = {
+   { "circles",    "Circles",         0 },
+   { "rectangles", "Rectangles",      1 },
+   { "squares",    "Squares",         2 },
+   { "tubes",      "Tubes",           3 },
+   { "hallway",    "Hallway",         4 },
+   { "moire",      "Moire Pattern",   5 },
+   { "streaks",    "Outward Streaks", 6 },
+   { "noise",      "Random Noise",    7 },
+   { NULL, NULL, 0 },
+};
 
-static int repair_image(int v)
-{
-   return ((unsigned int)v > 1) ? 0 : v;
-}
+static const setting_choice image_choices[] = {
+   { "peace",    "Peace symbol",    1 },
+   { "no-peace", "No peace symbol", 0 },
+   { NULL, NULL, 0 },
+};
 
-static int repair_total_colors(int v)
-{
-   if (v <= 2)
-      return 3;
-   if (v > COLOR_SLOTS)
-      return COLOR_SLOTS;
-   return v;
-}
+static const setting_choice image_direction_choices[] = {
+   { "same",     "Symbol cycles with the background",    1 },
+   { "opposite", "Symbol cycles against the background", 0 },
+   { NULL, NULL, 0 },
+};
+
+static const setting_choice direction_choices[] = {
+   { "outward", "Colours move outward", 1 },
+   { "inward",  "Colours move inward",  0 },
+   { NULL, NULL, 0 },
+};
 
 const setting_row setting_rows[SETTING_ROWS] = {
-   { "settings", "style",                 &style,           6,    repair_style,        TRUE },
-   { "settings", "image",                 &image,           0,    repair_image,        TRUE },
-   { "settings", "image_direction",       &image_direction, 1,    NULL,                TRUE },
-   { "settings", "style_direction",       &direction,       1,    NULL,                TRUE },
-   { "settings", "image_emboss_distance", &emboss_distance, 128,  NULL,                TRUE },
-   { "settings", "style5_steps",          &moire_steps,     2000, NULL,                FALSE },
-   { "settings", "total_colors",          &total_colors,    8,    repair_total_colors, FALSE },
+   { "settings", "style", &style, 6, REPAIR_ZERO_OUTSIDE, 0, STYLE_COUNT - 1, true,
+     { "--style", "N", "pattern style" },
+     { CONTROL_LIST, "style", "Style from the settings file", NULL, NULL, 0, 0, style_choices } },
+   { "settings", "image", &image, 0, REPAIR_ZERO_OUTSIDE, 0, 1, true,
+     { "--image", "N", "overlay: 0 none, 1 peace symbol" },
+     { CONTROL_LIST, "image", "Peace symbol as in the settings file", NULL, NULL, 0, 0, image_choices } },
+   { "settings", "image_direction", &image_direction, 1, REPAIR_NONE, 0, 0, true,
+     { "--image-direction", "D", "overlay cycle direction: 0 against the background, else with it" },
+     { CONTROL_LIST, "image-direction", "Symbol direction from the settings file", NULL, NULL, 0, 0,
+       image_direction_choices } },
+   { "settings", "style_direction", &direction, 1, REPAIR_NONE, 0, 0, true,
+     { "--direction", "D", "background cycle direction: 1 outward, else inward" },
+     { CONTROL_LIST, "direction", "Cycle direction from the settings file", NULL, NULL, 0, 0,
+       direction_choices } },
+   { "settings", "image_emboss_distance", &emboss_distance, 128, REPAIR_NONE, 0, 0, true,
+     { "--emboss-distance", "E", "overlay palette offset, modulo 256" },
+     { CONTROL_SLIDER, "emboss-distance", "Emboss distance", "0", "255", 0, 255, NULL } },
+   { "settings", "style5_steps", &moire_steps, 2000, REPAIR_NONE, 0, 0, false,
+     { "--moire-steps", "M", "moire density, about M circles" },
+     { CONTROL_SLIDER, "moire-steps", "Moir\xc3\xa9 density", "Sparse", "Dense", 100, 10000, NULL } },
+   { "settings", "total_colors", &total_colors, 8, REPAIR_CLAMP, 3, COLOR_SLOTS, false,
+     { "--total-colors", "N", "colour slots in the gradient" },
+     { CONTROL_SPIN, "total-colors", "Number of colours", NULL, NULL, 3, COLOR_SLOTS, NULL } },
+};
+
+const flag_text color_flag = {
+   "--color", "I:R,G,B", "colour slot I (0..7), each component stored as its low byte"
 };
 
 const RGB default_colors[DEFAULT_COLORS] = {
@@ -60,17 +87,18 @@ const RGB default_colors[DEFAULT_COLORS] = {
    { 63,  0, 63, 0 },   /* magenta */
 };
 
-void set_setting(const setting_row *row, int value)
+int repair_setting(const setting_row *row, int value)
 {
-   *row->value = row->repair ? row->repair(value) : value;
+   if (row->repair == REPAIR_ZERO_OUTSIDE)
+      return (value < row->lo || value > row->hi) ? 0 : value;
+   if (row->repair == REPAIR_CLAMP)
+      return (value < row->lo) ? row->lo : (value > row->hi) ? row->hi : value;
+   return value;
 }
 
-const setting_row *find_setting(const int *field)
+void set_setting(const setting_row *row, int value)
 {
-   for (int i = 0; i < SETTING_ROWS; i++)
-      if (setting_rows[i].value == field)
-         return &setting_rows[i];
-   return NULL;
+   *row->value = repair_setting(row, value);
 }
 
 void load_default_settings(void)
@@ -122,7 +150,7 @@ void read_config(void)
  *  lands in the last of them. Finds out with a probe key that it removes
  *  again wherever it landed.
  */
-static int new_keys_stray(void)
+static bool new_keys_stray(void)
 {
    static const char probe[] = "lumidaisy_placement_probe";
    const char **sections = NULL;
@@ -131,7 +159,7 @@ static int new_keys_stray(void)
    set_config_string("settings", probe, "1");
    if (get_config_string("settings", probe, NULL)) {
       set_config_string("settings", probe, NULL);
-      return FALSE;
+      return false;
    }
 
    n = list_config_sections(&sections);
@@ -142,7 +170,7 @@ static int new_keys_stray(void)
       }
    }
    free_config_entries(&sections);
-   return TRUE;
+   return true;
 }
 
 /* store_written_keys:
@@ -156,20 +184,20 @@ static int new_keys_stray(void)
  */
 static void store_written_keys(const char *file)
 {
-   int missing = FALSE;
-   int repaired = FALSE;
+   bool missing = false;
+   bool repaired = false;
    int i;
 
    for (i = 0; i < SETTING_ROWS; i++) {
       const setting_row *row = &setting_rows[i];
       if (row->written && !get_config_string(row->section, row->key, NULL))
-         missing = TRUE;
+         missing = true;
    }
 
    if (missing && new_keys_stray()) {
       /* dumped as a "[settings]" header line, not seen as one until reloaded */
       set_config_string("settings", "[settings] ", " ");
-      repaired = TRUE;
+      repaired = true;
    }
 
    for (i = 0; i < SETTING_ROWS; i++) {

@@ -9,17 +9,60 @@
 #define SETTING_ROWS   7
 #define DEFAULT_COLORS 8
 
+/* How loading makes a value valid: keep it, replace anything outside
+ * lo..hi by 0, or clamp it to lo..hi.
+ */
+enum { REPAIR_NONE, REPAIR_ZERO_OUTSIDE, REPAIR_CLAMP };
+
+/* The control XScreenSaver's settings window shows for a setting: none, a
+ * list of choices (the first entry keeps the settings file's value), a
+ * slider, or a number box.
+ */
+enum { CONTROL_NONE, CONTROL_LIST, CONTROL_SLIDER, CONTROL_SPIN };
+
+/* A command-line flag as the usage and the man page describe it. */
+struct flag_text {
+   const char *name;      /* "--style" */
+   const char *value;     /* what its value looks like: "N" */
+   const char *help;      /* one line */
+};
+
+/* One entry of a list control: its id, its label and the value it sets. */
+struct setting_choice {
+   const char *id;
+   const char *label;
+   int value;
+};
+
+/* A setting's control in XScreenSaver's settings window. id names it;
+ * label is the slider's or number box's caption, or the list's first
+ * entry, which keeps the file's value (its id is id with "-file" added).
+ * A slider shows low_label and high_label at its ends; sliders and number
+ * boxes offer low..high. choices ends with an entry whose id is NULL.
+ */
+struct setting_control {
+   int kind;                        /* CONTROL_* */
+   const char *id;
+   const char *label;
+   const char *low_label, *high_label;
+   int low, high;
+   const setting_choice *choices;
+};
+
 /* One setting of the record: where it lives in the file, the field it
  * loads into, the value a missing key gives, the repair applied on loading
- * (NULL keeps any value) and whether write_config stores it back.
+ * and a run's flag (lo..hi with repair), whether write_config stores it
+ * back, its command-line flag and its control in XScreenSaver.
  */
 struct setting_row {
    const char *section;
    const char *key;
    int *value;
    int default_value;
-   int (*repair)(int value);
-   int written;
+   int repair, lo, hi;              /* REPAIR_*, and its range */
+   bool written;
+   flag_text flag;
+   setting_control control;
 };
 
 /* Every integer setting, in the order write_config stores the written ones:
@@ -27,6 +70,11 @@ struct setting_row {
  * then style5_steps and total_colors.
  */
 extern const setting_row setting_rows[SETTING_ROWS];
+
+/* The flag of a colour slot, "--color I:R,G,B"; the colour sections are not
+ * rows of their own.
+ */
+extern const flag_text color_flag;
 
 /* The colour table a missing colour key ("r", "g", "b" of sections
  * "color0".."color7") falls back to, on the 0..63 scale: violet, blue, cyan,
@@ -39,10 +87,10 @@ extern const RGB default_colors[DEFAULT_COLORS];
  */
 void set_setting(const setting_row *row, int value);
 
-/* find_setting:
- *  The row whose field is *field (&style, &total_colors, ...); NULL if none.
+/* repair_setting:
+ *  value as loading leaves it for row: kept, 0 outside lo..hi, or clamped.
  */
-const setting_row *find_setting(const int *field);
+int repair_setting(const setting_row *row, int value);
 
 /* load_default_settings:
  *  Sets the record as an empty configuration would: every row's default,

@@ -1,4 +1,4 @@
-/* Parsing and applying the settings flags. */
+/* Reading long options and the settings flags; applying the flags. */
 #include "settings/flags.h"
 #include "scene/scene.h"
 #include "settings/config.h"
@@ -8,10 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-static const char *const flag_names[] = {
-   "--style", "--image", "--direction", "--image-direction",
-   "--emboss-distance", "--moire-steps", "--total-colors", "--color",
-};
+#define NAME_SIZE 64
 
 int scan_decimal(const char **s, long lo, long hi, long *value)
 {
@@ -19,110 +16,216 @@ int scan_decimal(const char **s, long lo, long hi, long *value)
    char *end;
 
    if (!((*str >= '0' && *str <= '9') || *str == '-' || *str == '+'))
-      return 0;
+      return -1;
    errno = 0;
    long v = strtol(str, &end, 10);
    if (end == str || errno == ERANGE || v < lo || v > hi)
-      return 0;
+      return -1;
    *s = end;
    *value = v;
-   return -1;
+   return 0;
 }
 
 int parse_decimal(const char *text, long lo, long hi, long *value)
 {
-   return scan_decimal(&text, lo, hi, value) && *text == '\0';
+   long v;
+
+   if (scan_decimal(&text, lo, hi, &v) != 0 || *text != '\0')
+      return -1;
+   *value = v;
+   return 0;
 }
 
 /* parse_color:
- *  "I:R,G,B" with I in 0..7 and each component any int.
+ *  "I:R,G,B" with I in 0..7 and each component any int: 0 and the slot
+ *  stored, or -1.
  */
 static int parse_color(const char *text, settings_flags *flags)
 {
    long i, c[3];
 
-   if (!scan_decimal(&text, 0, DEFAULT_COLORS - 1, &i) || *text++ != ':')
-      return 0;
+   if (scan_decimal(&text, 0, DEFAULT_COLORS - 1, &i) != 0 || *text++ != ':')
+      return -1;
    for (int k = 0; k < 3; k++) {
-      if (!scan_decimal(&text, INT_MIN, INT_MAX, &c[k]))
-         return 0;
+      if (scan_decimal(&text, INT_MIN, INT_MAX, &c[k]) != 0)
+         return -1;
       if (*text != (k < 2 ? ',' : '\0'))
-         return 0;
+         return -1;
       text++;
    }
-   flags->color[i].set = -1;
+   flags->color[i].set = true;
    flags->color[i].r = (int)c[0];
    flags->color[i].g = (int)c[1];
    flags->color[i].b = (int)c[2];
-   return -1;
-}
-
-/* set_int_flag:
- *  Stores a plain integer setting and raises its flag.
- */
-static int set_int_flag(const char *text, int *set, int *field)
-{
-   long v;
-
-   if (!parse_decimal(text, INT_MIN, INT_MAX, &v))
-      return 0;
-   *set = -1;
-   *field = (int)v;
-   return -1;
-}
-
-int is_settings_flag(const char *name)
-{
-   for (const char *f : flag_names)
-      if (strcmp(name, f) == 0)
-         return -1;
    return 0;
 }
 
-int parse_settings_flag(const char *name, const char *value, settings_flags *f)
+/* option_name:
+ *  arg up to any '=' as "--name" (one dash made two when single_dash
+ *  allows it); false when arg is no long option or its name is too long
+ *  to be one of ours.
+ */
+static bool option_name(const char *arg, bool single_dash, char *name)
 {
-   int ok;
+   const char *start;
+   size_t len;
 
-   if (!is_settings_flag(name))
-      return FLAG_UNKNOWN;
-   if (strcmp(name, "--style") == 0)
-      ok = set_int_flag(value, &f->set_style, &f->style);
-   else if (strcmp(name, "--image") == 0)
-      ok = set_int_flag(value, &f->set_image, &f->image);
-   else if (strcmp(name, "--direction") == 0)
-      ok = set_int_flag(value, &f->set_direction, &f->direction);
-   else if (strcmp(name, "--image-direction") == 0)
-      ok = set_int_flag(value, &f->set_image_direction, &f->image_direction);
-   else if (strcmp(name, "--emboss-distance") == 0)
-      ok = set_int_flag(value, &f->set_emboss_distance, &f->emboss_distance);
-   else if (strcmp(name, "--moire-steps") == 0)
-      ok = set_int_flag(value, &f->set_moire_steps, &f->moire_steps);
-   else if (strcmp(name, "--total-colors") == 0)
-      ok = set_int_flag(value, &f->set_total_colors, &f->total_colors);
+   if (arg[0] != '-' || arg[1] == '\0')
+      return false;
+   if (arg[1] == '-')
+      start = arg + 2;
+   else if (single_dash)
+      start = arg + 1;
    else
-      ok = parse_color(value, f);
-   return ok ? FLAG_OK : FLAG_BAD_VALUE;
+      return false;
+   len = strcspn(start, "=");
+   if (len + 3 > NAME_SIZE)
+      return false;
+   snprintf(name, NAME_SIZE, "--%.*s", (int)len, start);
+   return true;
 }
 
-/* apply_flag:
- *  Stores value into the settings field when its flag was given, repaired
- *  as loading repairs it.
+/* find_option, find_flag:
+ *  The index of name among options[], or the settings row whose flag it
+ *  is (SETTING_ROWS for --color); -1 when none.
  */
-static void apply_flag(int given, int *field, int value)
+static int find_option(const char *name, const cmdline_option *options, int count)
 {
-   if (given)
-      set_setting(find_setting(field), value);
+   for (int i = 0; i < count; i++)
+      if (strcmp(name, options[i].name) == 0)
+         return i;
+   return -1;
+}
+
+static int find_flag(const char *name)
+{
+   for (int i = 0; i < SETTING_ROWS; i++)
+      if (strcmp(name, setting_rows[i].flag.name) == 0)
+         return i;
+   return (strcmp(name, color_flag.name) == 0) ? SETTING_ROWS : -1;
+}
+
+bool is_long_option(const char *arg, const cmdline_option *options, int count, bool single_dash)
+{
+   char name[NAME_SIZE];
+
+   return option_name(arg, single_dash, name) &&
+          (find_option(name, options, count) >= 0 || find_flag(name) >= 0);
+}
+
+int read_argument(int argc, char **argv, int *a, const cmdline_option *options, int count,
+                  bool single_dash, settings_flags *flags, int *which, const char **value,
+                  char *err, int err_size)
+{
+   char name[NAME_SIZE];
+   const char *arg, *eq;
+   int option, flag;
+   bool takes_value;
+   long v;
+
+   if (*a >= argc)
+      return ARG_END;
+   arg = argv[(*a)++];
+   *value = NULL;
+   if (arg[0] != '-') {
+      *value = arg;
+      return ARG_WORD;
+   }
+
+   option = flag = -1;
+   if (option_name(arg, single_dash, name)) {
+      option = find_option(name, options, count);
+      if (option < 0)
+         flag = find_flag(name);
+   }
+   if (option < 0 && flag < 0) {
+      snprintf(err, err_size, "unknown option '%s'", arg);
+      return ARG_BAD;
+   }
+
+   takes_value = (option >= 0) ? options[option].takes_value : true;
+   eq = strchr(arg, '=');
+   if (!takes_value) {
+      if (eq) {
+         snprintf(err, err_size, "option '%s' takes no value", name);
+         return ARG_BAD;
+      }
+   }
+   else if (eq)
+      *value = eq + 1;
+   else if (*a < argc)
+      *value = argv[(*a)++];
+   else {
+      snprintf(err, err_size, "option '%s' needs a value", name);
+      return ARG_BAD;
+   }
+
+   if (option >= 0) {
+      *which = option;
+      return ARG_OPTION;
+   }
+   if (flag == SETTING_ROWS) {
+      if (parse_color(*value, flags) == 0)
+         return ARG_SETTING;
+   }
+   else if (parse_decimal(*value, INT_MIN, INT_MAX, &v) == 0) {
+      flags->set[flag] = true;
+      flags->value[flag] = (int)v;
+      return ARG_SETTING;
+   }
+   snprintf(err, err_size, "bad value '%s' for %s", *value, name);
+   return ARG_BAD;
+}
+
+void describe_repair(const setting_row *row, char *out, int size)
+{
+   if (row->repair == REPAIR_ZERO_OUTSIDE)
+      snprintf(out, size, "outside %d..%d: 0", row->lo, row->hi);
+   else if (row->repair == REPAIR_CLAMP)
+      snprintf(out, size, "clamped to %d..%d", row->lo, row->hi);
+   else
+      out[0] = '\0';
+}
+
+/* print_usage_line:
+ *  "  --name VALUE" padded to a column, the help, and the note in
+ *  parentheses when there is one.
+ */
+static void print_usage_line(FILE *f, const char *name, const char *value, const char *help,
+                             const char *note)
+{
+   char left[NAME_SIZE * 2];
+
+   snprintf(left, sizeof(left), "%s%s%s", name, value ? " " : "", value ? value : "");
+   fprintf(f, "  %-23s %s", left, help);
+   if (note && note[0])
+      fprintf(f, " (%s)", note);
+   fputc('\n', f);
+}
+
+void print_settings_usage(FILE *f)
+{
+   char note[64];
+
+   for (int i = 0; i < SETTING_ROWS; i++) {
+      const setting_row *row = &setting_rows[i];
+      describe_repair(row, note, sizeof(note));
+      print_usage_line(f, row->flag.name, row->flag.value, row->flag.help, note);
+   }
+   print_usage_line(f, color_flag.name, color_flag.value, color_flag.help, NULL);
+}
+
+void print_options_usage(FILE *f, const cmdline_option *options, int count)
+{
+   for (int i = 0; i < count; i++)
+      print_usage_line(f, options[i].name, options[i].value, options[i].help, NULL);
 }
 
 void apply_settings_flags(const settings_flags *f)
 {
-   apply_flag(f->set_style, &style, f->style);
-   apply_flag(f->set_image, &image, f->image);
-   apply_flag(f->set_direction, &direction, f->direction);
-   apply_flag(f->set_image_direction, &image_direction, f->image_direction);
-   apply_flag(f->set_emboss_distance, &emboss_distance, f->emboss_distance);
-   apply_flag(f->set_moire_steps, &moire_steps, f->moire_steps);
-   apply_flag(f->set_total_colors, &total_colors, f->total_colors);
+   for (int i = 0; i < SETTING_ROWS; i++)
+      if (f->set[i])
+         set_setting(&setting_rows[i], f->value[i]);
    for (int i = 0; i < DEFAULT_COLORS; i++) {
       if (f->color[i].set) {
          color[i].r = (unsigned char)f->color[i].r;

@@ -2,9 +2,11 @@
  * targets, flags and the clock's palette phase.
  */
 #include "app/host.h"
+#include "app/modes.h"
 
 #include <gtest/gtest.h>
 
+#include <string.h>
 #include <string>
 #include <vector>
 
@@ -18,30 +20,115 @@ std::vector<char *> argv_of(std::vector<std::string> &args)
    return v;
 }
 
-struct choice_case {
+/* What the entry makes of a command line: a Windows-style switch (its
+ * letter and parent), host mode (its target and window), the usage, or a
+ * refusal naming the culprit.
+ */
+enum outcome_kind { SWITCH, HOST, HELP, BAD };
+
+struct line_case {
    std::vector<std::string> args;
-   bool host;
+   const char *env;                /* $XSCREENSAVER_WINDOW, NULL when unset */
+   outcome_kind kind;
+   int what;                       /* SWITCH: the letter; HOST: the target */
+   unsigned long id;               /* SWITCH: the parent; HOST: the window */
+   const char *named;              /* BAD: what the one line names */
 };
 
-TEST(HostCommandLine, LongOptionsChooseHostModeAndTheOldSwitchesDoNot)
+std::vector<std::string> many_fps_then_bogus(void)
 {
-   const choice_case cases[] = {
-      { { "lumidaisy" }, false },
-      { { "lumidaisy", "/s" }, false },
-      { { "lumidaisy", "-s" }, false },
-      { { "lumidaisy", "-p", "1234" }, false },
-      { { "lumidaisy", "/c:99" }, false },
-      { { "lumidaisy", "-r" }, false },
-      { { "lumidaisy", "-root" }, true },
-      { { "lumidaisy", "--root" }, true },
-      { { "lumidaisy", "-window-id", "5" }, true },
-      { { "lumidaisy", "-style", "3" }, true },
-      { { "lumidaisy", "--anything" }, true },
-   };
-   for (const choice_case &c : cases) {
+   std::vector<std::string> args(61, "-fps");
+   args.insert(args.end(), { "-visual", "x", "--bogus" });
+   return args;
+}
+
+const line_case line_cases[] = {
+   /* a Windows-style switch, alone, keeps its meaning */
+   { {}, nullptr, SWITCH, 0, 0, nullptr },
+   { { "/s" }, nullptr, SWITCH, 's', 0, nullptr },
+   { { "-s" }, nullptr, SWITCH, 's', 0, nullptr },
+   { { "-r" }, nullptr, SWITCH, 'r', 0, nullptr },
+   { { "extra" }, nullptr, SWITCH, 'e', 0, nullptr },
+   { { "-" }, nullptr, SWITCH, 0, 0, nullptr },
+   { { "-p", "1234" }, nullptr, SWITCH, 'p', 1234, nullptr },
+   { { "/p:1234" }, "0x99", SWITCH, 'p', 1234, nullptr },
+   { { "/c:99" }, nullptr, SWITCH, 'c', 99, nullptr },
+   { { "/p 77" }, nullptr, SWITCH, 'p', 77, nullptr },
+   /* any host option makes a host command line */
+   { {}, "0x77", HOST, HOST_TARGET_ROOT, 0x77, nullptr },
+   { { "-root" }, nullptr, HOST, HOST_TARGET_ROOT, 0, nullptr },
+   { { "--root" }, "0x1a00005", HOST, HOST_TARGET_ROOT, 0x1a00005, nullptr },
+   { { "-window-id", "5" }, nullptr, HOST, HOST_TARGET_ID, 5, nullptr },
+   { { "--style", "3", "--window-id=0x42" }, nullptr, HOST, HOST_TARGET_ID, 0x42, nullptr },
+   { { "-style", "3" }, "0x99", HOST, HOST_TARGET_OWN, 0, nullptr },
+   { { "--window" }, nullptr, HOST, HOST_TARGET_OWN, 0, nullptr },
+   { { "-fps" }, nullptr, HOST, HOST_TARGET_OWN, 0, nullptr },
+   { { "-visual", std::string(994, 'V'), "--window-id", "0x2000019" }, nullptr,
+     HOST, HOST_TARGET_ID, 0x2000019, nullptr },
+   { { "--direction", std::string(2000, '0') + "1", "--root" }, "0x5", HOST, HOST_TARGET_ROOT, 5, nullptr },
+   /* the usage */
+   { { "--help" }, nullptr, HELP, 0, 0, nullptr },
+   { { "-help" }, nullptr, HELP, 0, 0, nullptr },
+   { { "--root", "--help" }, nullptr, HELP, 0, 0, nullptr },
+   /* refused: one line naming the culprit */
+   { { "--anything" }, nullptr, BAD, 0, 0, "--anything" },
+   { { "extra", "--root" }, nullptr, BAD, 0, 0, "'extra'" },
+   { { "-", "--root" }, nullptr, BAD, 0, 0, "'-'" },
+   { { "--root", "stray" }, nullptr, BAD, 0, 0, "'stray'" },
+   { { "/s", "--style", "3" }, nullptr, BAD, 0, 0, "'/s'" },
+   { { "/p", "1234", "--window" }, nullptr, BAD, 0, 0, "'/p'" },
+   { { "--window-id", " 5" }, nullptr, BAD, 0, 0, "' 5'" },
+   { { "--window-id", "5 " }, nullptr, BAD, 0, 0, "'5 '" },
+   { { "--style", "3 --image 1" }, nullptr, BAD, 0, 0, "'3 --image 1'" },
+   { many_fps_then_bogus(), nullptr, BAD, 0, 0, "'--bogus'" },
+   { { "-visual", std::string(994, 'V'), "--window-id", "0x2000019x" }, nullptr,
+     BAD, 0, 0, "'0x2000019x'" },
+};
+
+/* join:
+ *  The arguments as the process entry joins them for the switch.
+ */
+std::string join(const std::vector<std::string> &args)
+{
+   std::string line;
+   for (size_t i = 0; i < args.size(); i++)
+      line += (i ? " " : "") + args[i];
+   return line;
+}
+
+TEST(CommandLine, EachLineGetsItsOneMeaning)
+{
+   for (const line_case &c : line_cases) {
       std::vector<std::string> args = c.args;
+      args.insert(args.begin(), "lumidaisy");
       std::vector<char *> argv = argv_of(args);
-      EXPECT_EQ(is_host_command_line((int)argv.size(), argv.data()) != 0, c.host) << args.back();
+      std::string shown = join(c.args).substr(0, 80);
+      bool host = host_mode_requested((int)argv.size(), argv.data(), c.env);
+
+      ASSERT_EQ(host, c.kind != SWITCH) << shown;
+      if (!host) {
+         std::string line = join(c.args);
+         HWND parent = 999;
+         EXPECT_EQ(parse_command_line(line.c_str(), &parent), c.what) << shown;
+         EXPECT_EQ(parent, (HWND)c.id) << shown;
+         continue;
+      }
+
+      host_options opt;
+      char err[256] = "";
+      int r = parse_host_command_line((int)argv.size(), argv.data(), c.env, &opt, err, sizeof(err));
+      if (c.kind == BAD) {
+         EXPECT_EQ(r, -1) << shown;
+         EXPECT_NE(strstr(err, c.named), nullptr) << shown << ": " << err;
+         EXPECT_EQ(strchr(err, '\n'), nullptr) << err;
+         continue;
+      }
+      ASSERT_EQ(r, 0) << shown << ": " << err;
+      EXPECT_EQ(opt.help, c.kind == HELP) << shown;
+      if (c.kind == HOST) {
+         EXPECT_EQ(opt.target, c.what) << shown;
+         EXPECT_EQ(opt.window_id, c.id) << shown;
+      }
    }
 }
 
@@ -56,11 +143,19 @@ TEST(HostCommandLine, WindowIdsInHexAndDecimal)
    };
    for (const auto &c : cases) {
       unsigned long id = 0;
-      EXPECT_EQ(parse_window_id(c.text, &id) != 0, c.ok) << c.text;
+      EXPECT_EQ(parse_window_id(c.text, &id) == 0, c.ok) << c.text;
       if (c.ok) {
          EXPECT_EQ(id, c.id) << c.text;
       }
    }
+}
+
+int row_of_flag(const char *flag)
+{
+   for (int i = 0; i < SETTING_ROWS; i++)
+      if (strcmp(setting_rows[i].flag.name, flag) == 0)
+         return i;
+   return -1;
 }
 
 host_options parse(std::vector<std::string> args, const char *env, int *result, std::string *err = nullptr)
@@ -116,14 +211,18 @@ TEST(HostCommandLine, HostOptionsAreIgnoredAndFlagsKept)
                             "--emboss-distance", "300", "-moire-steps", "0", "--total-colors", "99",
                             "--color", "3:1,-2,300" }, nullptr, &r);
    ASSERT_EQ(r, 0);
-   EXPECT_NE(o.visual_ignored, 0);
-   EXPECT_TRUE(o.flags.set_style && o.flags.style == 3);
-   EXPECT_TRUE(o.flags.set_image && o.flags.image == 1);
-   EXPECT_TRUE(o.flags.set_direction && o.flags.direction == -1);
-   EXPECT_TRUE(o.flags.set_image_direction && o.flags.image_direction == 0);
-   EXPECT_TRUE(o.flags.set_emboss_distance && o.flags.emboss_distance == 300);
-   EXPECT_TRUE(o.flags.set_moire_steps && o.flags.moire_steps == 0);
-   EXPECT_TRUE(o.flags.set_total_colors && o.flags.total_colors == 99);
+   EXPECT_TRUE(o.visual_ignored);
+   const struct { const char *flag; int value; } given[] = {
+      { "--style", 3 }, { "--image", 1 }, { "--direction", -1 }, { "--image-direction", 0 },
+      { "--emboss-distance", 300 }, { "--moire-steps", 0 }, { "--total-colors", 99 },
+   };
+   ASSERT_EQ(sizeof(given) / sizeof(given[0]), (size_t)SETTING_ROWS) << "a setting without a case";
+   for (const auto &g : given) {
+      int row = row_of_flag(g.flag);
+      ASSERT_GE(row, 0) << g.flag;
+      EXPECT_TRUE(o.flags.set[row]) << g.flag;
+      EXPECT_EQ(o.flags.value[row], g.value) << g.flag;
+   }
    EXPECT_TRUE(o.flags.color[3].set && o.flags.color[3].r == 1 && o.flags.color[3].g == -2 &&
                o.flags.color[3].b == 300);
    EXPECT_FALSE(o.flags.color[0].set);

@@ -8,120 +8,103 @@
 #include <stdlib.h>
 #include <string.h>
 
-static const char usage_text[] =
-   "usage: lumidaisy-render [options] OUT.bmp\n"
-   "  --size WxH              picture size (default 1024x768)\n"
-   SETTINGS_FLAGS_USAGE
-   "  --steps K               palette-cycling steps applied after building (rotation only)\n"
-   "  --fill I                palette index the picture holds before the style is drawn (default 0)\n"
-   "  --seed S                seed the random generator with S before drawing; without it, never seed\n"
-   "  --palette-out FILE      also write the raw palette p after the steps:\n"
-   "                          256 entries of 4 bytes r, g, b, filler, before any clamping\n"
-   "  --help                  print this text\n"
-   "Settings start from the user's configuration; options override them.\n";
+/* The tool's own options; the settings flags come from the settings table. */
+enum { OPT_SIZE, OPT_STEPS, OPT_FILL, OPT_SEED, OPT_PALETTE_OUT, OPT_HELP, OPT_COUNT };
+
+static const cmdline_option tool_options[OPT_COUNT] = {
+   { "--size", true, "WxH", "picture size (default 1024x768)" },
+   { "--steps", true, "K", "palette-cycling steps applied after building (rotation only)" },
+   { "--fill", true, "I", "palette index the picture holds before the style is drawn (default 0)" },
+   { "--seed", true, "S", "seed the random generator with S before drawing; without it, never seed" },
+   { "--palette-out", true, "FILE", "also write the raw palette p after the steps:" },
+   { "--help", false, NULL, "print this text" },
+};
 
 void print_render_usage(FILE *f)
 {
-   fputs(usage_text, f);
+   fputs("usage: lumidaisy-render [options] OUT.bmp\n", f);
+   print_options_usage(f, tool_options + OPT_SIZE, 1);
+   print_settings_usage(f);
+   print_options_usage(f, tool_options + OPT_STEPS, OPT_PALETTE_OUT - OPT_STEPS + 1);
+   fputs("                          256 entries of 4 bytes r, g, b, filler, before any clamping\n", f);
+   print_options_usage(f, tool_options + OPT_HELP, 1);
+   fputs("Settings start from the user's configuration; options override them.\n", f);
 }
 
+/* parse_size:
+ *  "WxH" within the tool's limits: 0 and the size stored, or -1.
+ */
 static int parse_size(const char *text, int *w, int *h)
 {
    long lw, lh;
 
-   if (!scan_decimal(&text, LONG_MIN, LONG_MAX, &lw) || (*text != 'x' && *text != 'X'))
-      return 0;
+   if (scan_decimal(&text, LONG_MIN, LONG_MAX, &lw) != 0 || (*text != 'x' && *text != 'X'))
+      return -1;
    text++;
-   if (!scan_decimal(&text, LONG_MIN, LONG_MAX, &lh) || *text != '\0')
-      return 0;
+   if (scan_decimal(&text, LONG_MIN, LONG_MAX, &lh) != 0 || *text != '\0')
+      return -1;
    if (lw < 1 || lh < 1 || lw > RENDER_MAX_SIDE || lh > RENDER_MAX_SIDE ||
        lw * lh > RENDER_MAX_AREA)
-      return 0;
+      return -1;
    *w = (int)lw;
    *h = (int)lh;
-   return -1;
+   return 0;
 }
 
 int parse_render_options(int argc, char **argv, render_options *opt,
                          char *err, int err_size)
 {
+   int a = 1, which, kind;
+   const char *value;
+
    memset(opt, 0, sizeof(*opt));
    opt->w = 1024;
    opt->h = 768;
 
-   for (int a = 1; a < argc; a++) {
-      const char *arg = argv[a];
-      char name[64];
-      const char *value = NULL;
-      long v;
-      int ok;
+   while ((kind = read_argument(argc, argv, &a, tool_options, OPT_COUNT, false,
+                                &opt->settings, &which, &value, err, err_size)) != ARG_END) {
+      long v = 0;
+      int failed = 0;
 
-      if (strcmp(arg, "--help") == 0)
-         return RENDER_PARSE_HELP;
-
-      if (arg[0] != '-') {
+      if (kind == ARG_BAD)
+         return RENDER_PARSE_ERROR;
+      if (kind == ARG_SETTING)
+         continue;
+      if (kind == ARG_WORD) {
          if (opt->out) {
-            snprintf(err, err_size, "more than one output file ('%s' and '%s')", opt->out, arg);
+            snprintf(err, err_size, "more than one output file ('%s' and '%s')", opt->out, value);
             return RENDER_PARSE_ERROR;
          }
-         opt->out = arg;
+         opt->out = value;
          continue;
       }
-      if (strncmp(arg, "--", 2) != 0) {
-         snprintf(err, err_size, "unknown option '%s'", arg);
-         return RENDER_PARSE_ERROR;
-      }
 
-      /* --name value or --name=value */
-      const char *eq = strchr(arg, '=');
-      size_t len = eq ? (size_t)(eq - arg) : strlen(arg);
-      if (len >= sizeof(name)) len = sizeof(name) - 1;
-      memcpy(name, arg, len);
-      name[len] = '\0';
-
-      static const char *const known[] = {
-         "--size", "--steps", "--fill", "--seed", "--palette-out",
-      };
-      int is_known = is_settings_flag(name);
-      for (const char *k : known)
-         if (strcmp(name, k) == 0) is_known = -1;
-      if (!is_known) {
-         snprintf(err, err_size, "unknown option '%s'", name);
-         return RENDER_PARSE_ERROR;
+      switch (which) {
+         case OPT_HELP:
+            return RENDER_PARSE_HELP;
+         case OPT_SIZE:
+            failed = parse_size(value, &opt->w, &opt->h);
+            break;
+         case OPT_STEPS:
+            failed = parse_decimal(value, 0, LONG_MAX, &v);
+            opt->steps = v;
+            break;
+         case OPT_FILL:
+            failed = parse_decimal(value, 0, 255, &v);
+            opt->fill = (int)v;
+            break;
+         case OPT_SEED:
+            failed = parse_decimal(value, 0, UINT_MAX, &v);
+            opt->seed = (unsigned int)v;
+            opt->seeded = true;
+            break;
+         default:
+            failed = (value[0] == '\0') ? -1 : 0;
+            opt->palette_out = value;
+            break;
       }
-      if (eq)
-         value = eq + 1;
-      else if (a + 1 < argc)
-         value = argv[++a];
-      else {
-         snprintf(err, err_size, "option '%s' needs a value", name);
-         return RENDER_PARSE_ERROR;
-      }
-
-      if (strcmp(name, "--size") == 0)
-         ok = parse_size(value, &opt->w, &opt->h);
-      else if (is_settings_flag(name))
-         ok = parse_settings_flag(name, value, &opt->settings) == FLAG_OK;
-      else if (strcmp(name, "--steps") == 0) {
-         ok = parse_decimal(value, 0, LONG_MAX, &v);
-         opt->steps = v;
-      }
-      else if (strcmp(name, "--fill") == 0) {
-         ok = parse_decimal(value, 0, 255, &v);
-         opt->fill = (int)v;
-      }
-      else if (strcmp(name, "--seed") == 0) {
-         ok = parse_decimal(value, 0, UINT_MAX, &v);
-         opt->seed = (unsigned int)v;
-         opt->seeded = -1;
-      }
-      else {
-         ok = value[0] != '\0';
-         opt->palette_out = value;
-      }
-
-      if (!ok) {
-         snprintf(err, err_size, "bad value '%s' for %s", value, name);
+      if (failed) {
+         snprintf(err, err_size, "bad value '%s' for %s", value, tool_options[which].name);
          return RENDER_PARSE_ERROR;
       }
    }

@@ -15,7 +15,7 @@ struct render_options {
    const char *palette_out;  /* the raw palette to write, or NULL */
    int fill;                 /* index the picture holds before drawing */
    long steps;               /* rotations after building */
-   int seeded;
+   bool seeded;
    unsigned int seed;
 
    settings_flags settings;  /* overrides of the settings record */

@@ -8,6 +8,13 @@
 
 #include <stdlib.h>
 
+int command_arguments(char ***argv)
+{
+   /* the C runtime's split of the command line */
+   *argv = __argv;
+   return __argc;
+}
+
 const char *app_data_folder(void)
 {
    const char *appdata = getenv("APPDATA");

@@ -1,23 +1,51 @@
-/* Process entry: joins the arguments into the command line the entry reads. */
+/* Process entry: hands the arguments over whole, and joins them into the
+ * command line the entry reads for its switch.
+ */
 #include "platform/winapi.h"
+#include "platform/x11/arguments.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+
+/* join_arguments:
+ *  argv[1..argc-1] joined by single blanks, however long (never cut); NULL
+ *  when the memory cannot be had.
+ */
+static char *join_arguments(int argc, char *argv[])
+{
+   size_t size = 1, used = 0;
+   char *line;
+
+   for (int i = 1; i < argc; i++)
+      size += strlen(argv[i]) + 1;
+   line = (char *)malloc(size);
+   if (!line)
+      return NULL;
+   line[0] = '\0';
+   for (int i = 1; i < argc; i++) {
+      size_t n = strlen(argv[i]);
+      if (i > 1)
+         line[used++] = ' ';
+      memcpy(line + used, argv[i], n + 1);
+      used += n;
+   }
+   return line;
+}
 
 int main(int argc, char *argv[])
 {
-   static char cmdline[1024];
    static int instance_tag;
-   size_t used = 0;
+   char *cmdline;
+   int result;
 
-   cmdline[0] = '\0';
-   for (int i = 1; i < argc; i++) {
-      int n = snprintf(cmdline + used, sizeof(cmdline) - used, "%s%s",
-                       (i > 1) ? " " : "", argv[i]);
-      if (n < 0 || (size_t)n >= sizeof(cmdline) - used)
-         break;
-      used += (size_t)n;
+   _ld_x11_keep_arguments(argc, argv);
+   cmdline = join_arguments(argc, argv);
+   if (!cmdline) {
+      fprintf(stderr, "lumidaisy: no memory for the command line\n");
+      return 2;
    }
-
-   return WinMain(&instance_tag, NULL, cmdline, 0);
+   result = WinMain(&instance_tag, NULL, cmdline, 0);
+   free(cmdline);
+   return result;
 }

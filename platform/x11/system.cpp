@@ -1,5 +1,8 @@
-/* Small system services of the seam: looking up a path, the process id. */
+/* Small system services of the seam: looking up a path, the process id,
+ * the arguments.
+ */
 #include "platform/winapi.h"
+#include "platform/x11/arguments.h"
 
 #include <errno.h>
 #include <sys/stat.h>
@@ -17,4 +20,20 @@ int path_entry_state(const char *path)
 unsigned process_id(void)
 {
    return (unsigned)getpid();
+}
+
+/* The arguments main() handed over. */
+static int kept_argc;
+static char **kept_argv;
+
+void _ld_x11_keep_arguments(int argc, char **argv)
+{
+   kept_argc = argc;
+   kept_argv = argv;
+}
+
+int command_arguments(char ***argv)
+{
+   *argv = kept_argv;
+   return kept_argc;
 }
