@@ -1,0 +1,202 @@
+/* The installed man page and XScreenSaver settings file say what the
+ * settings table says: every setting's flag, help, key and default, every
+ * control with the table's range and default, and every value a control
+ * passes read back by the program's own parser as the setting it names.
+ */
+#include "app/host.h"
+#include "scene/styles.h"
+#include "settings/config.h"
+#include "tests/support/process.h"
+
+#include <gtest/gtest.h>
+
+#include <string.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+class InstalledDocs : public ::testing::Test {
+protected:
+   static std::string prefix, man, xml;
+
+   static void SetUpTestSuite()
+   {
+      std::string out;
+      prefix = make_temp_dir();
+      ASSERT_EQ(run_process({ CMAKE_COMMAND, "--install", LUMIDAISY_BINARY_DIR, "--prefix", prefix },
+                            {}, 120000, &out), 0) << out;
+      std::string page = prefix + "/share/man/man6/lumidaisy.6";
+      if (path_exists(page))
+         man = read_file(page);
+      else
+         ASSERT_EQ(run_process({ "gzip", "-dc", page + ".gz" }, {}, 30000, &man), 0) << man;
+      xml = read_file(prefix + "/share/xscreensaver/config/lumidaisy.xml");
+   }
+
+   static void TearDownTestSuite() { remove_tree(prefix); }
+};
+
+std::string InstalledDocs::prefix, InstalledDocs::man, InstalledDocs::xml;
+
+/* man_escaped:
+ *  text as a man page writes it: every '-' a minus sign.
+ */
+std::string man_escaped(const std::string &text)
+{
+   std::string out;
+   for (char c : text)
+      out += (c == '-') ? std::string("\\-") : std::string(1, c);
+   return out;
+}
+
+/* element:
+ *  The text of the first element that starts with start, up to its '>'.
+ */
+std::string element(const std::string &doc, const std::string &start, size_t from = 0)
+{
+   size_t at = doc.find(start, from);
+   if (at == std::string::npos)
+      return "";
+   return doc.substr(at, doc.find('>', at) - at + 1);
+}
+
+/* attribute:
+ *  The value of attribute name in an element's text; "<none>" without it.
+ */
+std::string attribute(const std::string &elem, const std::string &name)
+{
+   size_t at = elem.find(" " + name + "=\"");
+   if (at == std::string::npos)
+      return "<none>";
+   at += name.size() + 3;
+   return elem.substr(at, elem.find('"', at) - at);
+}
+
+size_t count(const std::string &doc, const std::string &what)
+{
+   size_t n = 0;
+   for (size_t at = 0; (at = doc.find(what, at)) != std::string::npos; at++)
+      n++;
+   return n;
+}
+
+/* flags_of:
+ *  What the program's host parser makes of "--root" and arg ("--style 3").
+ */
+host_options flags_of(const std::string &arg)
+{
+   std::vector<std::string> args = { "lumidaisy", "--root" };
+   size_t blank = arg.find(' ');
+   args.push_back(arg.substr(0, blank));
+   if (blank != std::string::npos)
+      args.push_back(arg.substr(blank + 1));
+   std::vector<char *> argv;
+   for (std::string &a : args)
+      argv.push_back(&a[0]);
+   host_options opt;
+   char err[256] = "";
+   EXPECT_EQ(parse_host_command_line((int)argv.size(), argv.data(), nullptr, &opt, err, sizeof(err)), 0)
+      << arg << ": " << err;
+   return opt;
+}
+
+TEST_F(InstalledDocs, TheManPageListsEveryFlagOfTheTable)
+{
+   size_t from = man.find(".SH SETTINGS FLAGS");
+   ASSERT_NE(from, std::string::npos);
+   std::string section = man.substr(from, man.find(".SH ", from + 1) - from);
+
+   for (const setting_row &row : setting_rows) {
+      std::string tag = ".BI " + man_escaped(row.flag.name) + " \" " + row.flag.value + "\"\n";
+      size_t at = section.find(tag);
+      ASSERT_NE(at, std::string::npos) << row.flag.name;
+      std::string entry = section.substr(at, section.find(".TP", at) - at);
+      EXPECT_NE(entry.find(man_escaped(row.flag.help)), std::string::npos) << entry;
+      EXPECT_NE(entry.find(".B " + std::string(row.key) + "\n"), std::string::npos) << entry;
+      EXPECT_NE(entry.find("(default " + std::to_string(row.default_value)), std::string::npos) << entry;
+      if (row.repair != REPAIR_NONE) {
+         std::string range = std::to_string(row.lo) + "..";
+         EXPECT_NE(entry.find(range), std::string::npos) << entry;
+      }
+   }
+   EXPECT_NE(section.find(".BI " + man_escaped(color_flag.name) + " \" " + color_flag.value + "\""),
+             std::string::npos);
+   EXPECT_EQ(count(section, ".BI "), (size_t)SETTING_ROWS + 1) << "a flag that is not in the table";
+   EXPECT_EQ(man.find('@'), std::string::npos) << "a marker left in the page";
+}
+
+TEST_F(InstalledDocs, TheSettingsFileShowsEveryControlOfTheTable)
+{
+   size_t controls = 0;
+
+   for (int i = 0; i < SETTING_ROWS; i++) {
+      const setting_row &row = setting_rows[i];
+      const setting_control &c = row.control;
+      std::string flag = row.flag.name;
+
+      if (c.kind == CONTROL_LIST) {
+         controls++;
+         size_t at = xml.find("<select id=\"" + std::string(c.id) + "\">");
+         ASSERT_NE(at, std::string::npos) << c.id;
+         std::string list = xml.substr(at, xml.find("</select>", at) - at);
+         std::string keep = element(list, "<option");
+         EXPECT_EQ(attribute(keep, "id"), std::string(c.id) + "-file");
+         EXPECT_EQ(attribute(keep, "_label"), c.label);
+         EXPECT_EQ(attribute(keep, "arg-set"), "<none>") << "the first entry keeps the file's value";
+
+         size_t n = 0;
+         for (const setting_choice *o = c.choices; o->id; o++, n++) {
+            std::string opt = element(list, "<option id=\"" + std::string(o->id) + "\"");
+            ASSERT_FALSE(opt.empty()) << o->id;
+            EXPECT_EQ(attribute(opt, "_label"), o->label);
+            host_options parsed = flags_of(attribute(opt, "arg-set"));
+            EXPECT_TRUE(parsed.flags.set[i]) << o->id;
+            EXPECT_EQ(parsed.flags.value[i], o->value) << o->id;
+            EXPECT_EQ(repair_setting(&row, o->value), o->value) << o->id << " is repaired away";
+         }
+         EXPECT_EQ(count(list, "<option"), n + 1) << c.id;
+      }
+      else if (c.kind == CONTROL_SLIDER || c.kind == CONTROL_SPIN) {
+         controls++;
+         std::string number = element(xml, "<number id=\"" + std::string(c.id) + "\"");
+         ASSERT_FALSE(number.empty()) << c.id;
+         EXPECT_EQ(attribute(number, "type"), c.kind == CONTROL_SLIDER ? "slider" : "spinbutton");
+         EXPECT_EQ(attribute(number, "arg"), flag + " %");
+         EXPECT_EQ(attribute(number, "_label"), c.label);
+         EXPECT_EQ(attribute(number, "low"), std::to_string(c.low));
+         EXPECT_EQ(attribute(number, "high"), std::to_string(c.high));
+         EXPECT_EQ(attribute(number, "default"), std::to_string(row.default_value));
+         EXPECT_LE(c.low, row.default_value);
+         EXPECT_GE(c.high, row.default_value);
+         EXPECT_EQ(repair_setting(&row, c.low), c.low) << c.id;
+         EXPECT_EQ(repair_setting(&row, c.high), c.high) << c.id;
+         if (c.kind == CONTROL_SLIDER) {
+            EXPECT_EQ(attribute(number, "_low-label"), c.low_label);
+            EXPECT_EQ(attribute(number, "_high-label"), c.high_label);
+         }
+         host_options parsed = flags_of(flag + " " + std::to_string(c.high));
+         EXPECT_TRUE(parsed.flags.set[i]);
+         EXPECT_EQ(parsed.flags.value[i], c.high);
+      }
+   }
+   EXPECT_EQ(count(xml, "<select ") + count(xml, "<number "), controls)
+      << "a control that is not in the table";
+   EXPECT_NE(xml.find("<command arg=\"--root\"/>"), std::string::npos);
+   EXPECT_EQ(xml.find('@'), std::string::npos) << "a marker left in the file";
+}
+
+TEST_F(InstalledDocs, TheStyleListNamesEveryStyle)
+{
+   const setting_row &row = setting_rows[0];
+   ASSERT_STREQ(row.key, "style");
+   int n = 0;
+   for (const setting_choice *o = row.control.choices; o->id; o++, n++) {
+      ASSERT_LT(o->value, STYLE_COUNT);
+      EXPECT_STREQ(o->label, style_table[o->value].name);
+      EXPECT_NE(xml.find("_label=\"" + std::string(style_table[o->value].name) + "\""), std::string::npos);
+   }
+   EXPECT_EQ(n, STYLE_COUNT);
+}
+
+}  // namespace
