@@ -12,7 +12,7 @@ static long area(const RECT *r)
    return (r->right - r->left) * (r->bottom - r->top);
 }
 
-static int overlap(const RECT *a, const RECT *b)
+static bool overlap(const RECT *a, const RECT *b)
 {
    return a->left < b->right && b->left < a->right &&
           a->top < b->bottom && b->top < a->bottom;

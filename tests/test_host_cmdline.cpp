@@ -3,6 +3,7 @@
  */
 #include "app/host.h"
 #include "app/modes.h"
+#include "tests/support/process.h"
 
 #include <gtest/gtest.h>
 
@@ -248,6 +249,26 @@ TEST(HostCommandLine, BadOptionsNameWhatIsWrong)
       parse(c.args, c.env, &r, &err);
       EXPECT_EQ(r, -1) << c.named;
       EXPECT_NE(err.find(c.named), std::string::npos) << err;
+   }
+}
+
+/* lumidaisy --help: the usage from the tables, exit 0, no display needed. */
+TEST(Usage, HelpPrintsEveryOptionAndExitsZero)
+{
+   for (const char *help : { "--help", "-help" }) {
+      std::string out;
+      ASSERT_EQ(run_process({ LUMIDAISY_BIN, help }, { "DISPLAY", "XSCREENSAVER_WINDOW" }, 30000, &out), 0)
+         << out;
+      for (const setting_row &row : setting_rows) {
+         std::string line = std::string(row.flag.name) + " " + row.flag.value;
+         size_t at = out.find(line);
+         ASSERT_NE(at, std::string::npos) << line << " missing from:\n" << out;
+         std::string rest = out.substr(at, out.find('\n', at) - at);
+         EXPECT_NE(rest.find(row.flag.help), std::string::npos) << rest;
+      }
+      for (const char *opt : { "--color I:R,G,B", "--root", "--window-id ID", "--window ", "--visual NAME",
+                               "--fps", "--install", "--help", "/s", "/p ID", "/c" })
+         EXPECT_NE(out.find(opt), std::string::npos) << opt;
    }
 }
 

@@ -328,7 +328,15 @@ struct bad_case {
    const char *xscreensaver_window;   /* NULL: unset */
    int code;
    const char *named;                 /* what the one line must name */
+   int lines = 1;                     /* lines on stderr (-visual adds its note) */
 };
+
+std::vector<std::string> many_fps_then_bogus(void)
+{
+   std::vector<std::string> args(61, "-fps");
+   args.insert(args.end(), { "-visual", "x", "--bogus" });
+   return args;
+}
 
 const bad_case bad_cases[] = {
    { "IdNotANumber", { "--window-id", "zz" }, nullptr, 2, "zz" },
@@ -342,6 +350,15 @@ const bad_case bad_cases[] = {
    { "StyleNotANumber", { "--root", "--style", "seven" }, nullptr, 2, "seven" },
    { "ColorSlotOutOfRange", { "--root", "-color", "8:1,2,3" }, nullptr, 2, "8:1,2,3" },
    { "ValueOnAPlainOption", { "--root=1" }, nullptr, 2, "--root" },
+   /* the whole of a long command line, the last argument not cut */
+   { "LongLineKeepsTheLastArgument", { "-visual", std::string(994, 'V'), "--window-id", "0x2000019" },
+     nullptr, 1, "window 0x2000019\n", 2 },
+   { "LongValueKeptWhole", { "--direction", std::string(2000, '0') + "1", "--window-id", "0x3fffffe" },
+     nullptr, 1, "window 0x3fffffe\n" },
+   { "NothingSwallowedPastManyArguments", many_fps_then_bogus(), nullptr, 2, "'--bogus'" },
+   { "BlankInsideAnArgumentStays", { "--window-id", " 5" }, nullptr, 2, "' 5'" },
+   { "StrayWordBeforeRoot", { "extra", "--root" }, nullptr, 2, "'extra'" },
+   { "DashBeforeRoot", { "-", "--root" }, nullptr, 2, "'-'" },
 };
 
 class BadArgument : public ::testing::TestWithParam<bad_case> {
@@ -363,7 +380,7 @@ TEST_P(BadArgument, OneLineAndTheDocumentedCode)
                                        : std::string("XSCREENSAVER_WINDOW"));
    std::string out;
    EXPECT_EQ(run_process(argv, env, 30000, &out), c.code) << out;
-   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), c.lines) << out;
    EXPECT_NE(out.find(c.named), std::string::npos) << out;
    std::vector<uint32_t> px;
    ASSERT_TRUE(x_grab(server.display, 0, 0, 0, 320, 240, &px));
