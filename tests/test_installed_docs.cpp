@@ -16,6 +16,32 @@
 
 namespace {
 
+/* A row added without raising SETTING_ROWS is refused by the compiler; one
+ * counted but left out is an empty row, caught here.
+ */
+TEST(SettingsTable, EveryRowIsCompleteAndItsOwn)
+{
+   for (int i = 0; i < SETTING_ROWS; i++) {
+      const setting_row &row = setting_rows[i];
+      ASSERT_TRUE(row.section && row.key && row.value) << "row " << i;
+      ASSERT_TRUE(row.flag.name && row.flag.value && row.flag.help) << row.key;
+      EXPECT_EQ(strncmp(row.flag.name, "--", 2), 0) << row.key;
+      EXPECT_EQ(repair_setting(&row, row.default_value), row.default_value) << row.key;
+      if (row.control.kind != CONTROL_NONE) {
+         EXPECT_TRUE(row.control.id && row.control.label) << row.key;
+      }
+      if (row.control.kind == CONTROL_LIST) {
+         EXPECT_TRUE(row.control.choices && row.control.choices[0].id) << row.key;
+      }
+      for (int j = 0; j < i; j++) {
+         EXPECT_STRNE(row.key, setting_rows[j].key);
+         EXPECT_STRNE(row.flag.name, setting_rows[j].flag.name);
+         EXPECT_NE(row.value, setting_rows[j].value) << row.key;
+      }
+      EXPECT_STRNE(row.flag.name, color_flag.name);
+   }
+}
+
 class InstalledDocs : public ::testing::Test {
 protected:
    static std::string prefix, man, xml;
@@ -27,10 +53,12 @@ protected:
       ASSERT_EQ(run_process({ CMAKE_COMMAND, "--install", LUMIDAISY_BINARY_DIR, "--prefix", prefix },
                             {}, 120000, &out), 0) << out;
       std::string page = prefix + "/share/man/man6/lumidaisy.6";
-      if (path_exists(page))
+      if (path_exists(page)) {
          man = read_file(page);
-      else
+      }
+      else {
          ASSERT_EQ(run_process({ "gzip", "-dc", page + ".gz" }, {}, 30000, &man), 0) << man;
+      }
       xml = read_file(prefix + "/share/xscreensaver/config/lumidaisy.xml");
    }
 

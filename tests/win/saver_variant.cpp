@@ -14,6 +14,7 @@
 #include <allegro.h>
 #include <winalleg.h>
 
+#include <stdlib.h>
 #include <string.h>
 
 typedef BITMAP *(*gfx_init_fn)(int w, int h, int v_w, int v_h, int color_depth);
@@ -48,6 +49,10 @@ int main(int argc, char **argv)
             fullscreen[d]->init = refusing[d];
          }
    }
+   /* the saver reads its arguments from the runtime: it sees only its own */
+   __argv[i - 1] = argv[0];
+   __argv += i - 1;
+   __argc -= i - 1;
    for (int first = i; i < argc; i++) {
       strncat(cmdline, i > first ? " " : "", sizeof(cmdline) - strlen(cmdline) - 1);
       strncat(cmdline, argv[i], sizeof(cmdline) - strlen(cmdline) - 1);
