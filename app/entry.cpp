@@ -3,7 +3,6 @@
 #include "app/modes.h"
 
 #include <stdlib.h>
-#include <stdio.h>
 
 int previewMode = 0;
 
