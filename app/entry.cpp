@@ -36,6 +36,9 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, char *cmdline, int show)
    (void)show;
 
    install_quit_signals();
+   int backend = take_backend_option(cmdline);
+   if (backend == SAVER_BACKEND_BAD)
+      return 2;
    if (host_line(cmdline, &result))
       return result;
 
@@ -50,5 +53,5 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, char *cmdline, int show)
    }
 
    previewMode = 0;
-   return do_saver();
+   return start_saver(backend);
 }
