@@ -488,7 +488,8 @@ int outputs_list(int *ids, RECT *places, int max);
  * output's buffers, or when bmp is not the surface's size; 1 when shown. */
 int output_show(int id, BITMAP *bmp, const RGB *pal);
 
-/* outputs_f12_held: non-zero while F12 is down on the seat's keyboard. */
+/* outputs_f12_held: non-zero while F12 is down on the seat's keyboard; from
+ * the first input that ends the run on, its state at that moment. */
 int outputs_f12_held(void);
 
 /* outputs_close: removes every surface and disconnects. */

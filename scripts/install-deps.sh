@@ -13,7 +13,7 @@ packages=(
   dpkg-dev fakeroot util-linux
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 patch
   wine wine64 fonts-wine
-  libwayland-dev wayland-protocols librust-wayland-protocols-dev
+  libwayland-dev libxkbcommon-dev wayland-protocols librust-wayland-protocols-dev
   sway grim wtype swayidle weston
 )
 

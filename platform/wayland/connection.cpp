@@ -4,6 +4,7 @@
 #include "platform/winapi.h"
 #include "platform/wayland/wl.h"
 
+#include "xdg-output.h"
 #include "xdg-shell.h"
 #ifdef LUMIDAISY_LAYER_SHELL
 /* the generated header names a parameter "namespace", a C++ keyword */
@@ -47,6 +48,9 @@ static void on_global(void *, struct wl_registry *reg, uint32_t name, const char
          reg, name, &zwlr_layer_shell_v1_interface, 1);
       layer_shell_name = name;
 #endif
+   } else if (strcmp(interface, zxdg_output_manager_v1_interface.name) == 0 && !_ld_wl.output_manager) {
+      _ld_wl.output_manager = (struct zxdg_output_manager_v1 *)wl_registry_bind(
+         reg, name, &zxdg_output_manager_v1_interface, 1);
    } else if (strcmp(interface, wl_output_interface.name) == 0) {
       _ld_wl_output_added(name, version);
    } else if (strcmp(interface, wl_seat_interface.name) == 0) {
@@ -94,7 +98,7 @@ int outputs_open(void)
       outputs_close();
       return -1;
    }
-   _ld_wl_outputs_cover();
+   _ld_wl_outputs_cover();   /* also asks for the places of outputs bound before the manager */
    if (wl_display_roundtrip(_ld_wl.display) < 0 || wl_display_roundtrip(_ld_wl.display) < 0) {
       outputs_close();
       return -1;
@@ -163,6 +167,8 @@ void outputs_close(void)
     * disconnection below frees it */
    if (_ld_wl.wm_base)
       xdg_wm_base_destroy(_ld_wl.wm_base);
+   if (_ld_wl.output_manager)
+      zxdg_output_manager_v1_destroy(_ld_wl.output_manager);
    if (_ld_wl.shm)
       wl_shm_destroy(_ld_wl.shm);
    if (_ld_wl.compositor)

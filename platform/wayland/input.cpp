@@ -5,9 +5,15 @@
 #include "platform/wayland/wl.h"
 
 #include <string.h>
+#include <sys/mman.h>
 #include <unistd.h>
+#include <xkbcommon/xkbcommon.h>
 
-#define EVDEV_KEY_F12 88
+/* The keys that give F12 in the keyboard's keymap (evdev codes; a virtual
+ * keyboard brings a keymap of its own, with codes of its choosing). */
+#define F12_CODES_MAX 8
+static uint32_t f12_codes[F12_CODES_MAX];
+static int f12_count;
 
 static struct wl_seat *seat;
 static uint32_t seat_name;
@@ -28,9 +34,54 @@ static void input_came(void)
 
 /* ---- keyboard ---- */
 
-static void on_keymap(void *, struct wl_keyboard *, uint32_t, int32_t fd, uint32_t)
+/* note_f12:
+ *  Records key if its first level in the first layout is F12.
+ */
+static void note_f12(struct xkb_keymap *map, xkb_keycode_t key, void *)
 {
+   const xkb_keysym_t *syms;
+   int n = xkb_keymap_key_get_syms_by_level(map, key, 0, 0, &syms);
+
+   for (int i = 0; i < n; i++)
+      if (syms[i] == XKB_KEY_F12 && f12_count < F12_CODES_MAX && key >= 8)
+         f12_codes[f12_count++] = key - 8;
+}
+
+/* on_keymap:
+ *  Learns which keys are F12 from the keyboard's keymap; without a
+ *  readable one, the usual evdev code.
+ */
+static void on_keymap(void *, struct wl_keyboard *, uint32_t format, int32_t fd, uint32_t size)
+{
+   f12_count = 0;
+   if (format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1 && size > 0) {
+      char *text = (char *)mmap(NULL, size, PROT_READ, MAP_PRIVATE, fd, 0);
+      if (text != MAP_FAILED) {
+         struct xkb_context *ctx = xkb_context_new(XKB_CONTEXT_NO_DEFAULT_INCLUDES);
+         struct xkb_keymap *map = ctx ? xkb_keymap_new_from_buffer(ctx, text, strnlen(text, size),
+                                                                   XKB_KEYMAP_FORMAT_TEXT_V1,
+                                                                   XKB_KEYMAP_COMPILE_NO_FLAGS)
+                                      : NULL;
+         if (map) {
+            xkb_keymap_key_for_each(map, note_f12, NULL);
+            xkb_keymap_unref(map);
+         }
+         if (ctx)
+            xkb_context_unref(ctx);
+         munmap(text, size);
+      }
+   }
+   if (f12_count == 0)
+      f12_codes[f12_count++] = 88;   /* KEY_F12 */
    close(fd);
+}
+
+static int is_f12(uint32_t key)
+{
+   for (int i = 0; i < f12_count; i++)
+      if (f12_codes[i] == key)
+         return 1;
+   return 0;
 }
 
 static void on_kb_enter(void *, struct wl_keyboard *, uint32_t, struct wl_surface *,
@@ -40,7 +91,7 @@ static void on_kb_enter(void *, struct wl_keyboard *, uint32_t, struct wl_surfac
    const uint32_t *k = (const uint32_t *)keys->data;
    f12_down = 0;
    for (size_t i = 0; i < keys->size / sizeof(*k); i++)
-      if (k[i] == EVDEV_KEY_F12)
+      if (is_f12(k[i]))
          f12_down = 1;
 }
 
@@ -52,7 +103,11 @@ static void on_key(void *, struct wl_keyboard *, uint32_t, uint32_t, uint32_t ke
 {
    int pressed = state == WL_KEYBOARD_KEY_STATE_PRESSED;
 
-   if (key == EVDEV_KEY_F12)
+   /* once the run is ending, F12 stays as it was at that moment: its
+    * release may arrive in the same batch as the press that ended it */
+   if (_ld_wl.bits & OUTPUTS_INPUT)
+      return;
+   if (is_f12(key))
       f12_down = pressed;
    if (pressed)
       input_came();
@@ -205,6 +260,9 @@ int _ld_wl_seat_removed(uint32_t name)
    return 1;
 }
 
+/* outputs_f12_held:
+ *  F12's state, frozen when the first input came.
+ */
 int outputs_f12_held(void)
 {
    return f12_down;

@@ -5,6 +5,7 @@
 #include "platform/wayland/convert.h"
 #include "platform/wayland/wl.h"
 
+#include "xdg-output.h"
 #include "xdg-shell.h"
 #ifdef LUMIDAISY_LAYER_SHELL
 /* the generated header names a parameter "namespace", a C++ keyword */
@@ -21,6 +22,7 @@ struct output {
    int used;
    int id;                        /* the output's global name */
    struct wl_output *wo;
+   struct zxdg_output_v1 *xo;     /* its logical place, where offered */
    int x, y;                      /* place in the layout */
    int mode_w, mode_h;            /* current mode, 0 until told */
    struct wl_surface *surface;
@@ -64,8 +66,10 @@ static void on_geometry(void *data, struct wl_output *, int32_t x, int32_t y, in
                         int32_t, const char *, const char *, int32_t)
 {
    struct output *o = (struct output *)data;
-   o->x = x;
-   o->y = y;
+   if (!o->xo) {   /* the logical place, where known, is the one that counts */
+      o->x = x;
+      o->y = y;
+   }
 }
 
 static void on_mode(void *data, struct wl_output *, uint32_t flags, int32_t w, int32_t h, int32_t)
@@ -93,6 +97,42 @@ static void on_text(void *, struct wl_output *, const char *)
 static const struct wl_output_listener output_listener = {
    on_geometry, on_mode, on_output_done, on_scale, on_text, on_text
 };
+
+/* ---- xdg_output: the place in the layout (wl_output's may be 0, 0) ---- */
+
+static void on_logical_position(void *data, struct zxdg_output_v1 *, int32_t x, int32_t y)
+{
+   struct output *o = (struct output *)data;
+   o->x = x;
+   o->y = y;
+}
+
+static void on_logical_size(void *, struct zxdg_output_v1 *, int32_t, int32_t)
+{
+}
+
+static void on_xo_done(void *, struct zxdg_output_v1 *)
+{
+}
+
+static void on_xo_text(void *, struct zxdg_output_v1 *, const char *)
+{
+}
+
+static const struct zxdg_output_v1_listener xdg_output_listener = {
+   on_logical_position, on_logical_size, on_xo_done, on_xo_text, on_xo_text
+};
+
+/* ask_place:
+ *  Asks for the output's logical place, once, when the compositor offers it.
+ */
+static void ask_place(struct output *o)
+{
+   if (o->xo || !_ld_wl.output_manager)
+      return;
+   o->xo = zxdg_output_manager_v1_get_xdg_output(_ld_wl.output_manager, o->wo);
+   zxdg_output_v1_add_listener(o->xo, &xdg_output_listener, o);
+}
 
 /* ---- the surfaces' shells ---- */
 
@@ -245,6 +285,7 @@ void _ld_wl_output_added(uint32_t name, uint32_t version)
       o->wo = (struct wl_output *)wl_registry_bind(_ld_wl.registry, name, &wl_output_interface,
                                                    version < 2 ? version : 2);
       wl_output_add_listener(o->wo, &output_listener, o);
+      ask_place(o);
       cover(o);
       return;
    }
@@ -257,6 +298,8 @@ int _ld_wl_output_removed(uint32_t name)
       if (!o->used || o->id != (int)name)
          continue;
       drop_surface(o);
+      if (o->xo)
+         zxdg_output_v1_destroy(o->xo);
       wl_output_destroy(o->wo);
       memset(o, 0, sizeof(*o));
       _ld_wl.bits |= OUTPUTS_CHANGED;
@@ -268,8 +311,10 @@ int _ld_wl_output_removed(uint32_t name)
 void _ld_wl_outputs_cover(void)
 {
    for (int i = 0; i < OUTPUTS_MAX; i++)
-      if (outputs[i].used)
+      if (outputs[i].used) {
+         ask_place(&outputs[i]);
          cover(&outputs[i]);
+      }
 }
 
 void _ld_wl_outputs_destroy(void)
@@ -279,6 +324,8 @@ void _ld_wl_outputs_destroy(void)
       if (!o->used)
          continue;
       drop_surface(o);
+      if (o->xo)
+         zxdg_output_v1_destroy(o->xo);
       wl_output_destroy(o->wo);
       memset(o, 0, sizeof(*o));
    }

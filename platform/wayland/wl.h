@@ -11,6 +11,7 @@
 
 struct xdg_wm_base;
 struct zwlr_layer_shell_v1;
+struct zxdg_output_manager_v1;
 
 /* The connection and the globals every surface needs. */
 struct _ld_wl_globals {
@@ -20,6 +21,7 @@ struct _ld_wl_globals {
    struct wl_shm *shm;
    struct xdg_wm_base *wm_base;
    struct zwlr_layer_shell_v1 *layer_shell;
+   struct zxdg_output_manager_v1 *output_manager;   /* the outputs' places, when offered */
    int bits;                      /* OUTPUTS_* seen and not yet returned */
 };
 extern struct _ld_wl_globals _ld_wl;
