@@ -32,12 +32,12 @@ int take_backend_option(char *cmdline)
       if (!s)
          return SAVER_BACKEND_AUTO;
       char after = s[sizeof(BACKEND_OPTION) - 1];
-      if ((s == cmdline || s[-1] == ' ') && (after == '=' || after == ' '))
+      if ((s == cmdline || s[-1] == ' ') && (after == '=' || after == ' ' || after == '\0'))
          break;
       s++;
    }
 
-   char *v = s + sizeof(BACKEND_OPTION);
+   char *v = s + sizeof(BACKEND_OPTION) - (s[sizeof(BACKEND_OPTION) - 1] == '\0');
    size_t vlen = strcspn(v, " ");
    snprintf(value, sizeof(value), "%.*s", (int)(vlen < sizeof(value) ? vlen : sizeof(value) - 1), v);
    remove_span(cmdline, s, (size_t)(v + vlen - s));
