@@ -39,10 +39,11 @@ TEST(WaylandConvert, TableWidensAndClampsEveryComponent)
    for (int i = 0; i < 256; i++) {
       if (i == 7)
          continue;
-      ASSERT_EQ(table[i], (widened(pal[i].r) << 16) | (widened(pal[i].g) << 8) | widened(pal[i].b))
+      ASSERT_EQ(table[i], 0xFF000000u | (widened(pal[i].r) << 16) | (widened(pal[i].g) << 8) |
+                          widened(pal[i].b))
          << "entry " << i;
    }
-   EXPECT_EQ(table[7], 0x00FF00u);
+   EXPECT_EQ(table[7], 0xFF00FF00u);
 }
 
 struct convert_case {

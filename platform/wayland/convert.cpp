@@ -13,7 +13,7 @@ static int component_6(unsigned char c)
 void _ld_wl_palette_to_xrgb(const RGB *pal, uint32_t table[256])
 {
    for (int i = 0; i < 256; i++)
-      table[i] = ((uint32_t)_rgb_scale_6[component_6(pal[i].r)] << 16) |
+      table[i] = 0xFF000000u | ((uint32_t)_rgb_scale_6[component_6(pal[i].r)] << 16) |
                  ((uint32_t)_rgb_scale_6[component_6(pal[i].g)] << 8) |
                  (uint32_t)_rgb_scale_6[component_6(pal[i].b)];
 }

@@ -9,8 +9,9 @@
 #include <stdint.h>
 
 /* _ld_wl_palette_to_xrgb:
- *  The 256 entries of pal as XRGB8888 pixels (0x00RRGGBB): each component
- *  byte read as signed and clamped to 0..63, then widened to 0..255 as the
+ *  The 256 entries of pal as XRGB8888 pixels (0xFFRRGGBB: the unused byte
+ *  set, as compositors that read it as alpha want it): each component byte
+ *  read as signed and clamped to 0..63, then widened to 0..255 as the
  *  library widens it for a true-colour screen.
  */
 void _ld_wl_palette_to_xrgb(const RGB *pal, uint32_t table[256]);
