@@ -96,9 +96,6 @@ int sway_run(const sway_server &s, const std::vector<std::string> &argv, int tim
    return run_process(argv, sway_env(s), timeout_ms, output);
 }
 
-/* read_ppm:
- *  A binary PPM (P6, maxval 255) into pixels.
- */
 static bool read_ppm(const std::string &data, int *w, int *h, std::vector<uint32_t> *pixels)
 {
    int maxval = 0, used = 0;
@@ -131,6 +128,11 @@ bool sway_grab(const sway_server &s, const std::string &output, int *w, int *h,
    remove(path.c_str());
    if (sway_run(s, argv, 20000) != 0)
       return false;
+   return read_ppm_file(path, w, h, pixels);
+}
+
+bool read_ppm_file(const std::string &path, int *w, int *h, std::vector<uint32_t> *pixels)
+{
    return read_ppm(read_file(path), w, h, pixels);
 }
 

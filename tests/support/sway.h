@@ -49,6 +49,12 @@ int sway_run(const sway_server &s, const std::vector<std::string> &argv, int tim
 bool sway_grab(const sway_server &s, const std::string &output, int *w, int *h,
                std::vector<uint32_t> *pixels);
 
+/* read_ppm_file:
+ *  A binary PPM (P6, maxval 255) as 0xRRGGBB pixels; false when it is not
+ *  one.
+ */
+bool read_ppm_file(const std::string &path, int *w, int *h, std::vector<uint32_t> *pixels);
+
 /* sway_log:
  *  What sway has written so far, for failure messages.
  */
