@@ -163,8 +163,10 @@ void outputs_close(void)
       return;
    _ld_wl_outputs_destroy();
    _ld_wl_input_destroy();
-   /* the layer shell bound at version 1 has no destructor request: the
-    * disconnection below frees it */
+   /* the layer shell bound at version 1 has no destructor request: only
+    * our side of it goes */
+   if (_ld_wl.layer_shell)
+      wl_proxy_destroy((struct wl_proxy *)_ld_wl.layer_shell);
    if (_ld_wl.wm_base)
       xdg_wm_base_destroy(_ld_wl.wm_base);
    if (_ld_wl.output_manager)
