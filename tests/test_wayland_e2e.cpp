@@ -117,7 +117,7 @@ protected:
    bool running(pid_t pid)
    {
       int code;
-      return !wait_process(pid, 0, &code) || (started.erase(std::find(started.begin(), started.end(), pid)), false);
+      return !wait_process(pid, 0, &code);
    }
 
    /* press_until_ended: a key from a virtual keyboard, again until pid ends
