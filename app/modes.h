@@ -20,6 +20,36 @@ int parse_command_line(const char *cmdline, HWND *parent);
  */
 int do_saver(void);
 
+/* do_saver_wayland:
+ *  Full-screen mode on the Wayland compositor $WAYLAND_DISPLAY names, one
+ *  scene per output. -1 when another full-screen run holds the lock, 1
+ *  without a compositor or when it goes away, 0 after a normal run.
+ */
+int do_saver_wayland(void);
+
+/* The display system of the full-screen mode. */
+enum {
+   SAVER_BACKEND_AUTO,      /* Wayland when a compositor answers, else X11 */
+   SAVER_BACKEND_X11,
+   SAVER_BACKEND_WAYLAND,
+   SAVER_BACKEND_BAD        /* an unknown name: told on stderr */
+};
+
+/* take_backend_option:
+ *  Copies argv[0..argc-1] into kept, without "--backend=NAME" (or
+ *  "--backend NAME"), NULL-terminated, its count in *kept_count (kept has
+ *  room for argc + 1). Returns the choice named; SAVER_BACKEND_AUTO
+ *  without one, SAVER_BACKEND_BAD (told on stderr) for an unknown name.
+ */
+int take_backend_option(int argc, char **argv, char **kept, int *kept_count);
+
+/* start_saver:
+ *  The full-screen mode on the display system chosen: Wayland when asked
+ *  for, or, left to us, when $WAYLAND_DISPLAY names a live compositor
+ *  (an X server beside it does not count); X11 otherwise.
+ */
+int start_saver(int backend);
+
 /* do_preview:
  *  The live preview in a child window of parent, at its client size, until
  *  the window is destroyed: 0. Without a parent (0), a 256 x 256 top-level

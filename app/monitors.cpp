@@ -66,11 +66,7 @@ int scene_regions(const RECT *monitors, int n, int w, int h, RECT *out)
    return count;
 }
 
-/* build_region_scene:
- *  The style and the overlay at the size of target, as the scene builder
- *  draws them into buffer. -1 when stopped early.
- */
-static int build_region_scene(BITMAP *target)
+int build_region_scene(BITMAP *target)
 {
    int s = ((unsigned int)style < STYLE_COUNT) ? style : 0;
 

@@ -18,6 +18,13 @@
  */
 int scene_regions(const RECT *monitors, int n, int w, int h, RECT *out);
 
+/* build_region_scene:
+ *  The style and the overlay at the size of target, as the scene builder
+ *  draws them into buffer; the palette is left alone. 0 when built, -1
+ *  when the stop check ended it early.
+ */
+int build_region_scene(BITMAP *target);
+
 /* build_screen_scene:
  *  Builds the scene into buffer (the screen's size) from the settings
  *  record as it stands, as ss_init does. When n, the number of monitors

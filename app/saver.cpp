@@ -40,10 +40,7 @@ static void install_pacing(void)
    install_int_ex(retrace_tick, BPS_TO_TIMER(70));
 }
 
-/* seed_noise:
- *  Seeds rand() from the clock, so that each run's noise differs.
- */
-static void seed_noise(void)
+void seed_noise(void)
 {
    srand((unsigned)time(NULL) ^ (process_id() << 16));
 }

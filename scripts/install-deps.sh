@@ -13,6 +13,8 @@ packages=(
   dpkg-dev fakeroot util-linux
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 patch
   wine wine64 fonts-wine
+  libwayland-dev libxkbcommon-dev wayland-protocols librust-wayland-protocols-dev
+  sway grim wtype swayidle weston
 )
 
 missing=()

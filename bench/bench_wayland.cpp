@@ -1,0 +1,176 @@
+/* The Wayland saver's cost:
+ *  - WaylandStep: one cycling step without its waits, the rotation of p
+ *    and the picture turned into an XRGB8888 buffer through it, next to
+ *    Convert8To32, a plain 8-bit to 32-bit conversion of the same frame
+ *    through a 256-entry table, so the figures read as ratios;
+ *  - SaverCpuShare: the whole program on a private headless sway with one
+ *    1920x1080 output, its CPU time over one second of cycling as a share
+ *    of one core ("cpu_share").
+ */
+#include "platform/wayland/convert.h"
+#include "scene/scene.h"
+#include "settings/config.h"
+#include "tests/support/allegro_none.h"
+#include "tests/support/process.h"
+#include "tests/support/sway.h"
+#include "tests/support/wait.h"
+
+#include <benchmark/benchmark.h>
+
+#include <signal.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <set>
+#include <vector>
+
+namespace {
+
+/* fill_scene:
+ *  A scene with every index in use, and the default gradient.
+ */
+void fill_scene(BITMAP *bmp)
+{
+   for (int y = 0; y < bmp->h; y++)
+      for (int x = 0; x < bmp->w; x++)
+         bmp->line[y][x] = (unsigned char)((x / 4 + y / 4) & 255);
+   load_default_settings();
+   build_palette();
+}
+
+void BM_WaylandStep(benchmark::State &state)
+{
+   int w = (int)state.range(0), h = (int)state.range(1);
+
+   if (!init_allegro_none()) {
+      state.SkipWithError("the library cannot start");
+      return;
+   }
+   BITMAP *bmp = create_bitmap_ex(8, w, h);
+   std::vector<uint32_t> out((size_t)w * h);
+   fill_scene(bmp);
+
+   for (auto _ : state) {
+      ss_update(FALSE);
+      _ld_wl_convert_bitmap(bmp, p, out.data(), (ptrdiff_t)w * 4, w, h);
+      benchmark::DoNotOptimize(out.data());
+      benchmark::ClobberMemory();
+   }
+   state.SetItemsProcessed(state.iterations() * (int64_t)w * h);
+   destroy_bitmap(bmp);
+}
+
+/* The baseline: the same frame through the same palette, in memory. */
+void BM_Convert8To32(benchmark::State &state)
+{
+   int w = (int)state.range(0), h = (int)state.range(1);
+   std::vector<uint8_t> frame((size_t)w * h);
+   std::vector<uint32_t> out((size_t)w * h);
+   uint32_t table[256];
+
+   for (int y = 0; y < h; y++)
+      for (int x = 0; x < w; x++)
+         frame[(size_t)y * w + x] = (uint8_t)((x / 4 + y / 4) & 255);
+   load_default_settings();
+   build_palette();
+
+   for (auto _ : state) {
+      PALETTE clamped;
+      ss_rotate();
+      clamp_palette(p, clamped);
+      for (int i = 0; i < 256; i++) {
+         int r = clamped[i].r, g = clamped[i].g, b = clamped[i].b;
+         table[i] = (uint32_t)((r << 2 | r >> 4) << 16 | (g << 2 | g >> 4) << 8 | (b << 2 | b >> 4));
+      }
+      for (size_t i = 0; i < frame.size(); i++)
+         out[i] = table[frame[i]];
+      benchmark::DoNotOptimize(out.data());
+      benchmark::ClobberMemory();
+   }
+   state.SetItemsProcessed(state.iterations() * (int64_t)w * h);
+}
+
+/* cpu_ticks:
+ *  User and system time of pid in clock ticks, -1 when unreadable.
+ */
+long cpu_ticks(pid_t pid)
+{
+   std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+   size_t close = stat.rfind(')');
+   if (close == std::string::npos)
+      return -1;
+   unsigned long utime = 0, stime = 0;
+   /* after the name: state and fields 4..13, then utime and stime */
+   if (sscanf(stat.c_str() + close + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu",
+              &utime, &stime) != 2)
+      return -1;
+   return (long)(utime + stime);
+}
+
+double wall_s(void)
+{
+   struct timespec ts;
+   clock_gettime(CLOCK_MONOTONIC, &ts);
+   return ts.tv_sec + ts.tv_nsec * 1e-9;
+}
+
+void BM_SaverCpuShare(benchmark::State &state)
+{
+   sway_server sway;
+   std::string why;
+
+   if (!sway_start(&sway, { "1920x1080" }, &why)) {
+      state.SkipWithError(("no headless sway: " + why).c_str());
+      return;
+   }
+   std::string appdata = make_temp_dir();
+   std::vector<std::string> env = sway_env(sway);
+   env.push_back("APPDATA=" + appdata);
+   pid_t pid = spawn_process({ LUMIDAISY_BIN, "/s" }, env, "/dev/null");
+
+   /* cycling: the output holds many colours, and they change */
+   std::vector<uint32_t> first;
+   bool cycling = wait_until([&] {
+      int w, h;
+      std::vector<uint32_t> px;
+      if (!sway_grab(sway, "HEADLESS-1", &w, &h, &px))
+         return false;
+      if (std::set<uint32_t>(px.begin(), px.begin() + w).size() < 16)
+         return false;
+      if (first.empty())
+         first = px;
+      return px != first;
+   }, 60000);
+   if (!cycling) {
+      state.SkipWithError("the saver never showed a cycling scene");
+   } else {
+      double share = 0;
+      for (auto _ : state) {
+         long t0 = cpu_ticks(pid);
+         double w0 = wall_s();
+         /* the measuring window itself */
+         sleep(1);
+         long t1 = cpu_ticks(pid);
+         double w1 = wall_s();
+         share += (double)(t1 - t0) / sysconf(_SC_CLK_TCK) / (w1 - w0);
+         state.SetIterationTime(w1 - w0);
+      }
+      state.counters["cpu_share"] = share / (double)state.iterations();
+   }
+   kill(pid, SIGTERM);
+   int code;
+   if (!wait_process(pid, 20000, &code))
+      kill_process(pid);
+   sway_stop(&sway);
+   remove_tree(appdata);
+}
+
+}   // namespace
+
+BENCHMARK(BM_Convert8To32)->Args({ 1920, 1080 })->Args({ 3840, 2160 })->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WaylandStep)->Args({ 1920, 1080 })->Args({ 3840, 2160 })->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaverCpuShare)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,384 @@
+/* The outputs and the surface that covers each: a layer-shell overlay
+ * where the compositor offers one, else a fullscreen toplevel.
+ */
+#include "platform/winapi.h"
+#include "platform/wayland/convert.h"
+#include "platform/wayland/wl.h"
+
+#include "xdg-output.h"
+#include "xdg-shell.h"
+#ifdef LUMIDAISY_LAYER_SHELL
+/* the generated header names a parameter "namespace", a C++ keyword */
+#define namespace layer_namespace
+#include "wlr-layer-shell.h"
+#undef namespace
+#endif
+
+#include <string.h>
+
+#define SAVER_TITLE "Lumidaisy Screen Saver"
+
+struct output {
+   int used;
+   int id;                        /* the output's global name */
+   struct wl_output *wo;
+   struct zxdg_output_v1 *xo;     /* its logical place, where offered */
+   int x, y;                      /* place in the layout */
+   int mode_w, mode_h;            /* current mode, 0 until told */
+   struct wl_surface *surface;
+   struct zwlr_layer_surface_v1 *layer;
+   struct xdg_surface *xdg;
+   struct xdg_toplevel *toplevel;
+   int pending_w, pending_h;      /* a toplevel's size until its surface's configure */
+   int configured;
+   int cfg_w, cfg_h;              /* size the compositor asked for; 0 lets us pick */
+   int w, h;                      /* the surface's size, 0 while unknown */
+   struct wl_callback *frame;     /* the compositor has not yet shown our last picture */
+   struct _ld_wl_buffer_set buffers;
+};
+
+static struct output outputs[OUTPUTS_MAX];
+
+/* update_size:
+ *  The surface's size from its configure, or, where that left it to us
+ *  (0 x 0), the output's mode; a change drops the buffers and tells the
+ *  program.
+ */
+static void update_size(struct output *o)
+{
+   int w = 0, h = 0;
+
+   if (o->configured) {
+      w = o->cfg_w > 0 ? o->cfg_w : o->mode_w;
+      h = o->cfg_h > 0 ? o->cfg_h : o->mode_h;
+   }
+   if (w == o->w && h == o->h)
+      return;
+   o->w = w;
+   o->h = h;
+   _ld_wl_buffers_free(&o->buffers);
+   _ld_wl.bits |= OUTPUTS_CHANGED;
+}
+
+/* ---- wl_output ---- */
+
+static void on_geometry(void *data, struct wl_output *, int32_t x, int32_t y, int32_t, int32_t,
+                        int32_t, const char *, const char *, int32_t)
+{
+   struct output *o = (struct output *)data;
+   if (!o->xo) {   /* the logical place, where known, is the one that counts */
+      o->x = x;
+      o->y = y;
+   }
+}
+
+static void on_mode(void *data, struct wl_output *, uint32_t flags, int32_t w, int32_t h, int32_t)
+{
+   struct output *o = (struct output *)data;
+   if (flags & WL_OUTPUT_MODE_CURRENT) {
+      o->mode_w = w;
+      o->mode_h = h;
+   }
+}
+
+static void on_output_done(void *data, struct wl_output *)
+{
+   update_size((struct output *)data);
+}
+
+static void on_scale(void *, struct wl_output *, int32_t)
+{
+}
+
+static void on_text(void *, struct wl_output *, const char *)
+{
+}
+
+static const struct wl_output_listener output_listener = {
+   on_geometry, on_mode, on_output_done, on_scale, on_text, on_text
+};
+
+/* ---- xdg_output: the place in the layout (wl_output's may be 0, 0) ---- */
+
+static void on_logical_position(void *data, struct zxdg_output_v1 *, int32_t x, int32_t y)
+{
+   struct output *o = (struct output *)data;
+   o->x = x;
+   o->y = y;
+}
+
+static void on_logical_size(void *, struct zxdg_output_v1 *, int32_t, int32_t)
+{
+}
+
+static void on_xo_done(void *, struct zxdg_output_v1 *)
+{
+}
+
+static void on_xo_text(void *, struct zxdg_output_v1 *, const char *)
+{
+}
+
+static const struct zxdg_output_v1_listener xdg_output_listener = {
+   on_logical_position, on_logical_size, on_xo_done, on_xo_text, on_xo_text
+};
+
+/* ask_place:
+ *  Asks for the output's logical place, once, when the compositor offers it.
+ */
+static void ask_place(struct output *o)
+{
+   if (o->xo || !_ld_wl.output_manager)
+      return;
+   o->xo = zxdg_output_manager_v1_get_xdg_output(_ld_wl.output_manager, o->wo);
+   zxdg_output_v1_add_listener(o->xo, &xdg_output_listener, o);
+}
+
+/* ---- the surfaces' shells ---- */
+
+static void on_frame_done(void *data, struct wl_callback *cb, uint32_t)
+{
+   struct output *o = (struct output *)data;
+   wl_callback_destroy(cb);
+   if (o->frame == cb)
+      o->frame = NULL;
+}
+
+static const struct wl_callback_listener frame_listener = { on_frame_done };
+
+static void drop_surface(struct output *o);
+
+#ifdef LUMIDAISY_LAYER_SHELL
+static void on_layer_configure(void *data, struct zwlr_layer_surface_v1 *ls, uint32_t serial,
+                               uint32_t w, uint32_t h)
+{
+   struct output *o = (struct output *)data;
+   zwlr_layer_surface_v1_ack_configure(ls, serial);
+   o->cfg_w = (int)w;
+   o->cfg_h = (int)h;
+   o->configured = 1;
+   update_size(o);
+}
+
+static void on_layer_closed(void *data, struct zwlr_layer_surface_v1 *)
+{
+   struct output *o = (struct output *)data;
+   drop_surface(o);
+   _ld_wl.bits |= OUTPUTS_CHANGED;
+}
+
+static const struct zwlr_layer_surface_v1_listener layer_listener = {
+   on_layer_configure, on_layer_closed
+};
+#endif
+
+static void on_xdg_configure(void *data, struct xdg_surface *xs, uint32_t serial)
+{
+   struct output *o = (struct output *)data;
+   xdg_surface_ack_configure(xs, serial);
+   o->cfg_w = o->pending_w;
+   o->cfg_h = o->pending_h;
+   o->configured = 1;
+   update_size(o);
+}
+
+static const struct xdg_surface_listener xdg_listener = { on_xdg_configure };
+
+static void on_toplevel_configure(void *data, struct xdg_toplevel *, int32_t w, int32_t h,
+                                  struct wl_array *)
+{
+   struct output *o = (struct output *)data;
+   o->pending_w = w;
+   o->pending_h = h;
+}
+
+static void on_toplevel_close(void *, struct xdg_toplevel *)
+{
+   _ld_wl.bits |= OUTPUTS_CLOSED;
+}
+
+static void on_toplevel_bounds(void *, struct xdg_toplevel *, int32_t, int32_t)
+{
+}
+
+static void on_toplevel_capabilities(void *, struct xdg_toplevel *, struct wl_array *)
+{
+}
+
+static const struct xdg_toplevel_listener toplevel_listener = {
+   on_toplevel_configure, on_toplevel_close, on_toplevel_bounds, on_toplevel_capabilities
+};
+
+/* cover:
+ *  The output's surface: an overlay on every layer, anchored to all edges,
+ *  pushing nothing aside and taking the keyboard; or a fullscreen
+ *  toplevel on that output.
+ */
+static void cover(struct output *o)
+{
+   if (o->surface || (!_ld_wl.layer_shell && !_ld_wl.wm_base) || !_ld_wl.compositor)
+      return;
+   o->surface = wl_compositor_create_surface(_ld_wl.compositor);
+#ifdef LUMIDAISY_LAYER_SHELL
+   if (_ld_wl.layer_shell) {
+      o->layer = zwlr_layer_shell_v1_get_layer_surface(_ld_wl.layer_shell, o->surface, o->wo,
+                                                       ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "lumidaisy");
+      zwlr_layer_surface_v1_add_listener(o->layer, &layer_listener, o);
+      zwlr_layer_surface_v1_set_anchor(o->layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP |
+                                                 ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
+                                                 ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT |
+                                                 ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
+      zwlr_layer_surface_v1_set_exclusive_zone(o->layer, -1);
+      zwlr_layer_surface_v1_set_keyboard_interactivity(o->layer, 1);
+      zwlr_layer_surface_v1_set_size(o->layer, 0, 0);
+      wl_surface_commit(o->surface);
+      return;
+   }
+#endif
+   o->xdg = xdg_wm_base_get_xdg_surface(_ld_wl.wm_base, o->surface);
+   xdg_surface_add_listener(o->xdg, &xdg_listener, o);
+   o->toplevel = xdg_surface_get_toplevel(o->xdg);
+   xdg_toplevel_add_listener(o->toplevel, &toplevel_listener, o);
+   xdg_toplevel_set_title(o->toplevel, SAVER_TITLE);
+   xdg_toplevel_set_app_id(o->toplevel, "lumidaisy");
+   xdg_toplevel_set_fullscreen(o->toplevel, o->wo);
+   wl_surface_commit(o->surface);
+}
+
+/* drop_surface:
+ *  Destroys the output's surface, its shell role, its buffers and its
+ *  pending frame; the output stays known.
+ */
+static void drop_surface(struct output *o)
+{
+   if (o->frame)
+      wl_callback_destroy(o->frame);
+   o->frame = NULL;
+#ifdef LUMIDAISY_LAYER_SHELL
+   if (o->layer)
+      zwlr_layer_surface_v1_destroy(o->layer);
+#endif
+   o->layer = NULL;
+   if (o->toplevel)
+      xdg_toplevel_destroy(o->toplevel);
+   o->toplevel = NULL;
+   if (o->xdg)
+      xdg_surface_destroy(o->xdg);
+   o->xdg = NULL;
+   if (o->surface)
+      wl_surface_destroy(o->surface);
+   o->surface = NULL;
+   _ld_wl_buffers_free(&o->buffers);
+   o->configured = 0;
+   o->w = o->h = 0;
+}
+
+void _ld_wl_output_added(uint32_t name, uint32_t version)
+{
+   for (int i = 0; i < OUTPUTS_MAX; i++) {
+      struct output *o = &outputs[i];
+      if (o->used)
+         continue;
+      memset(o, 0, sizeof(*o));
+      o->used = 1;
+      o->id = (int)name;
+      o->wo = (struct wl_output *)wl_registry_bind(_ld_wl.registry, name, &wl_output_interface,
+                                                   version < 2 ? version : 2);
+      wl_output_add_listener(o->wo, &output_listener, o);
+      ask_place(o);
+      cover(o);
+      return;
+   }
+}
+
+int _ld_wl_output_removed(uint32_t name)
+{
+   for (int i = 0; i < OUTPUTS_MAX; i++) {
+      struct output *o = &outputs[i];
+      if (!o->used || o->id != (int)name)
+         continue;
+      drop_surface(o);
+      if (o->xo)
+         zxdg_output_v1_destroy(o->xo);
+      wl_output_destroy(o->wo);
+      memset(o, 0, sizeof(*o));
+      _ld_wl.bits |= OUTPUTS_CHANGED;
+      return 1;
+   }
+   return 0;
+}
+
+void _ld_wl_outputs_cover(void)
+{
+   for (int i = 0; i < OUTPUTS_MAX; i++)
+      if (outputs[i].used) {
+         ask_place(&outputs[i]);
+         cover(&outputs[i]);
+      }
+}
+
+void _ld_wl_outputs_destroy(void)
+{
+   for (int i = 0; i < OUTPUTS_MAX; i++) {
+      struct output *o = &outputs[i];
+      if (!o->used)
+         continue;
+      drop_surface(o);
+      if (o->xo)
+         zxdg_output_v1_destroy(o->xo);
+      wl_output_destroy(o->wo);
+      memset(o, 0, sizeof(*o));
+   }
+}
+
+int _ld_wl_owns_surface(struct wl_surface *surface)
+{
+   for (int i = 0; i < OUTPUTS_MAX; i++)
+      if (outputs[i].used && surface && outputs[i].surface == surface)
+         return 1;
+   return 0;
+}
+
+int outputs_list(int *ids, RECT *places, int max)
+{
+   int n = 0;
+
+   for (int i = 0; i < OUTPUTS_MAX && n < max; i++) {
+      struct output *o = &outputs[i];
+      if (!o->used || !o->surface || o->w <= 0 || o->h <= 0)
+         continue;
+      ids[n] = o->id;
+      places[n].left = o->x;
+      places[n].top = o->y;
+      places[n].right = o->x + o->w;
+      places[n].bottom = o->y + o->h;
+      n++;
+   }
+   return n;
+}
+
+int output_show(int id, BITMAP *bmp, const RGB *pal)
+{
+   struct output *o = NULL;
+
+   for (int i = 0; i < OUTPUTS_MAX; i++)
+      if (outputs[i].used && outputs[i].id == id)
+         o = &outputs[i];
+   if (!o || !o->surface || o->w <= 0 || !bmp || bmp->w != o->w || bmp->h != o->h || o->frame)
+      return 0;
+   if (!o->buffers.map && _ld_wl_buffers_make(&o->buffers, o->w, o->h) != 0)
+      return 0;
+   struct _ld_wl_buffer *b = _ld_wl_buffers_idle(&o->buffers);
+   if (!b)
+      return 0;
+
+   _ld_wl_convert_bitmap(bmp, pal, b->pixels, o->buffers.stride, o->w, o->h);
+   wl_surface_attach(o->surface, b->buffer, 0, 0);
+   wl_surface_damage(o->surface, 0, 0, o->w, o->h);
+   o->frame = wl_surface_frame(o->surface);
+   wl_callback_add_listener(o->frame, &frame_listener, o);
+   wl_surface_commit(o->surface);
+   b->busy = 1;
+   wl_display_flush(_ld_wl.display);
+   return 1;
+}

@@ -1,0 +1,94 @@
+/* The Wayland platform's shared state: the connection, the globals it
+ * binds, and the helpers its files share. Only platform/wayland includes
+ * this header.
+ */
+#ifndef LUMIDAISY_WL_H
+#define LUMIDAISY_WL_H
+
+#include <wayland-client.h>
+#include <stddef.h>
+#include <stdint.h>
+
+struct xdg_wm_base;
+struct zwlr_layer_shell_v1;
+struct zxdg_output_manager_v1;
+
+/* The connection and the globals every surface needs. */
+struct _ld_wl_globals {
+   struct wl_display *display;
+   struct wl_registry *registry;
+   struct wl_compositor *compositor;
+   struct wl_shm *shm;
+   struct xdg_wm_base *wm_base;
+   struct zwlr_layer_shell_v1 *layer_shell;
+   struct zxdg_output_manager_v1 *output_manager;   /* the outputs' places, when offered */
+   int bits;                      /* OUTPUTS_* seen and not yet returned */
+};
+extern struct _ld_wl_globals _ld_wl;
+
+/* One buffer of shared memory, and the three an output draws into in turn. */
+#define _LD_WL_BUFFERS 3
+struct _ld_wl_buffer {
+   struct wl_buffer *buffer;
+   uint32_t *pixels;
+   int busy;                      /* attached; the compositor has not released it */
+};
+struct _ld_wl_buffer_set {
+   int w, h, stride;              /* pixels, pixels, bytes */
+   void *map;
+   size_t size;
+   struct _ld_wl_buffer b[_LD_WL_BUFFERS];
+};
+
+/* _ld_wl_buffers_make:
+ *  Three w x h XRGB8888 buffers in one pool of shared memory. 0 on
+ *  success; -1 with set emptied.
+ */
+int _ld_wl_buffers_make(struct _ld_wl_buffer_set *set, int w, int h);
+
+/* _ld_wl_buffers_free:
+ *  Destroys the buffers and unmaps the memory; set is empty afterwards.
+ */
+void _ld_wl_buffers_free(struct _ld_wl_buffer_set *set);
+
+/* _ld_wl_buffers_idle:
+ *  A buffer the compositor does not hold, or NULL.
+ */
+struct _ld_wl_buffer *_ld_wl_buffers_idle(struct _ld_wl_buffer_set *set);
+
+/* _ld_wl_output_added, _ld_wl_output_removed:
+ *  A wl_output global came (bound, and covered once the shell is known)
+ *  or went (its surface dropped); removed returns 0 when name is no output.
+ */
+void _ld_wl_output_added(uint32_t name, uint32_t version);
+int _ld_wl_output_removed(uint32_t name);
+
+/* _ld_wl_outputs_cover:
+ *  Gives every output that has none a surface, once a shell is bound.
+ */
+void _ld_wl_outputs_cover(void);
+
+/* _ld_wl_outputs_destroy:
+ *  Drops every output and its surface.
+ */
+void _ld_wl_outputs_destroy(void);
+
+/* _ld_wl_seat_added, _ld_wl_seat_removed, _ld_wl_input_destroy:
+ *  The seat whose keyboard and pointer end the run (the first announced);
+ *  removed returns 0 when name is not that seat.
+ */
+void _ld_wl_seat_added(uint32_t name, uint32_t version);
+int _ld_wl_seat_removed(uint32_t name);
+void _ld_wl_input_destroy(void);
+
+/* _ld_wl_pointer_hidden:
+ *  Hides the pointer over our surfaces (serial of its enter).
+ */
+void _ld_wl_pointer_hidden(uint32_t serial);
+
+/* _ld_wl_owns_surface:
+ *  Non-zero when surface is one of the outputs' surfaces.
+ */
+int _ld_wl_owns_surface(struct wl_surface *surface);
+
+#endif

@@ -1,0 +1,142 @@
+#include "tests/support/sway.h"
+#include "tests/support/process.h"
+#include "tests/support/wait.h"
+
+#include <signal.h>
+#include <stdio.h>
+#include <sys/stat.h>
+
+#include <sstream>
+
+bool sway_start(sway_server *s, const std::vector<std::string> &sizes, std::string *why)
+{
+   sway_server n;
+   n.dir = make_temp_dir();
+   n.runtime = n.dir + "/xdg";
+   mkdir(n.runtime.c_str(), 0700);
+
+   std::ostringstream config;
+   config << "xwayland disable\ndefault_border none\n";
+   int x = 0;
+   for (size_t i = 0; i < sizes.size(); i++) {
+      config << "output HEADLESS-" << (i + 1) << " resolution " << sizes[i] << " position " << x
+             << " 0\n";
+      x += atoi(sizes[i].c_str());
+   }
+   write_file(n.dir + "/config", config.str());
+
+   std::string log = n.dir + "/sway.log";
+   n.pid = spawn_process({ "env", "-i", "PATH=/usr/bin:/bin", "HOME=" + n.runtime,
+                           "XDG_RUNTIME_DIR=" + n.runtime, "WLR_BACKENDS=headless",
+                           "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman",
+                           "WLR_HEADLESS_OUTPUTS=" + std::to_string(sizes.size()),
+                           "timeout", "1800", "unshare", "--user", "--map-user=1000",
+                           "--map-group=1000", "--", "sway", "-c", n.dir + "/config" },
+                         {}, log.c_str());
+
+   /* both sockets: clients, and swaymsg */
+   bool up = wait_for([&](std::string *seen) {
+      bool wl = false, ipc = false;
+      for (const std::string &f : list_folder(n.runtime)) {
+         if (f.compare(0, 8, "wayland-") == 0 && f.find('.') == std::string::npos) {
+            n.socket = f;
+            wl = true;
+         }
+         if (f.compare(0, 9, "sway-ipc.") == 0)
+            ipc = true;
+      }
+      int code;
+      if (wait_process(n.pid, 0, &code)) {
+         *seen = "sway ended with " + std::to_string(code);
+         n.pid = 0;
+         return true;
+      }
+      *seen = "runtime folder holds no sockets yet";
+      return wl && ipc;
+   }, 30000, why);
+   if (!up || n.pid == 0) {
+      *why += "\n" + read_file(log);
+      if (n.pid)
+         kill_process(n.pid);
+      remove_tree(n.dir);
+      return false;
+   }
+   *s = n;
+   return true;
+}
+
+void sway_stop(sway_server *s)
+{
+   int code;
+
+   if (s->pid > 0) {
+      kill(s->pid, SIGTERM);
+      if (!wait_process(s->pid, 20000, &code))
+         kill_process(s->pid);
+   }
+   s->pid = 0;
+   if (!s->dir.empty())
+      remove_tree(s->dir);
+   s->dir.clear();
+}
+
+std::vector<std::string> sway_env(const sway_server &s)
+{
+   std::string ipc;
+   for (const std::string &f : list_folder(s.runtime))
+      if (f.compare(0, 9, "sway-ipc.") == 0)
+         ipc = s.runtime + "/" + f;
+   return { "XDG_RUNTIME_DIR=" + s.runtime, "WAYLAND_DISPLAY=" + s.socket, "SWAYSOCK=" + ipc,
+            "DISPLAY" };
+}
+
+int sway_run(const sway_server &s, const std::vector<std::string> &argv, int timeout_ms,
+             std::string *output)
+{
+   return run_process(argv, sway_env(s), timeout_ms, output);
+}
+
+static bool read_ppm(const std::string &data, int *w, int *h, std::vector<uint32_t> *pixels)
+{
+   int maxval = 0, used = 0;
+
+   if (sscanf(data.c_str(), "P6 %d %d %d%n", w, h, &maxval, &used) != 3 || maxval != 255 ||
+       *w <= 0 || *h <= 0)
+      return false;
+   size_t start = (size_t)used + 1;   /* one blank after the header */
+   size_t count = (size_t)*w * (size_t)*h;
+   if (data.size() < start + 3 * count)
+      return false;
+   const unsigned char *p = (const unsigned char *)data.data() + start;
+   pixels->resize(count);
+   for (size_t i = 0; i < count; i++)
+      (*pixels)[i] = ((uint32_t)p[3 * i] << 16) | ((uint32_t)p[3 * i + 1] << 8) | p[3 * i + 2];
+   return true;
+}
+
+bool sway_grab(const sway_server &s, const std::string &output, int *w, int *h,
+               std::vector<uint32_t> *pixels)
+{
+   std::string path = s.dir + "/grab.ppm";
+   std::vector<std::string> argv = { "grim", "-t", "ppm" };
+
+   if (!output.empty()) {
+      argv.push_back("-o");
+      argv.push_back(output);
+   }
+   argv.push_back(path);
+   remove(path.c_str());
+   if (sway_run(s, argv, 20000) != 0)
+      return false;
+   return read_ppm_file(path, w, h, pixels);
+}
+
+bool read_ppm_file(const std::string &path, int *w, int *h, std::vector<uint32_t> *pixels)
+{
+   return read_ppm(read_file(path), w, h, pixels);
+}
+
+std::string sway_log(const sway_server &s)
+{
+   return read_file(s.dir + "/sway.log");
+}

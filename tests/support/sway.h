@@ -1,0 +1,63 @@
+/* A private headless sway for tests, run in a user namespace (sway will
+ * not run as root), with its own runtime folder; and reading its outputs
+ * back with grim.
+ */
+#ifndef LUMIDAISY_TEST_SWAY_H
+#define LUMIDAISY_TEST_SWAY_H
+
+#include <stdint.h>
+#include <sys/types.h>
+#include <string>
+#include <vector>
+
+struct sway_server {
+   pid_t pid = 0;
+   std::string dir;          /* a temporary folder: config, log, runtime folder */
+   std::string runtime;      /* its XDG_RUNTIME_DIR */
+   std::string socket;       /* the Wayland socket's name in runtime */
+};
+
+/* sway_start:
+ *  Starts headless sway with one output per entry of sizes ("1024x768"),
+ *  HEADLESS-1, HEADLESS-2 ... placed left to right, and waits until its
+ *  Wayland and IPC sockets exist. False with the reason in *why.
+ */
+bool sway_start(sway_server *s, const std::vector<std::string> &sizes, std::string *why);
+
+/* sway_stop:
+ *  Ends sway (SIGTERM, SIGKILL after a generous deadline), reaps it and
+ *  removes its folder.
+ */
+void sway_stop(sway_server *s);
+
+/* sway_env:
+ *  The environment a client of this sway needs (no X display).
+ */
+std::vector<std::string> sway_env(const sway_server &s);
+
+/* sway_run:
+ *  Runs a client (grim, wtype, swaymsg ...) against this sway; its exit
+ *  code, -1 after timeout_ms.
+ */
+int sway_run(const sway_server &s, const std::vector<std::string> &argv, int timeout_ms,
+             std::string *output = nullptr);
+
+/* sway_grab:
+ *  The output named (all of the layout when empty) as 0xRRGGBB pixels,
+ *  read with grim. False when it cannot be read.
+ */
+bool sway_grab(const sway_server &s, const std::string &output, int *w, int *h,
+               std::vector<uint32_t> *pixels);
+
+/* read_ppm_file:
+ *  A binary PPM (P6, maxval 255) as 0xRRGGBB pixels; false when it is not
+ *  one.
+ */
+bool read_ppm_file(const std::string &path, int *w, int *h, std::vector<uint32_t> *pixels);
+
+/* sway_log:
+ *  What sway has written so far, for failure messages.
+ */
+std::string sway_log(const sway_server &s);
+
+#endif
