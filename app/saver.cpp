@@ -75,11 +75,14 @@ int set_screen_resolution(void)
 
 int mousepressed(void)
 {
+   int x = mouse_x, y = mouse_y;
+
    if (mouse_b)
       return -1;
-   if (mouse_x != mx)
+   span_monitors_pointer(&x, &y);
+   if (x != mx)
       return -1;
-   if (mouse_y != my)
+   if (y != my)
       return -1;
    return 0;
 }
@@ -99,11 +102,27 @@ static int saver_should_end(void)
    return (keypressed() || mousepressed()) ? -1 : 0;
 }
 
+/* wait_step:
+ *  Waits for the next retrace: the screen's, or over several monitors,
+ *  where no graphics mode is set, the next tick of the simulated one.
+ */
+static void wait_step(void)
+{
+   if (!presentation_spans()) {
+      vsync();
+      return;
+   }
+   int tick = retrace_ticks;
+   while (tick == retrace_ticks && !quit_requested())
+      rest(1);
+}
+
 void force_draw(void)
 {
    BITMAP *b = buffer;
 
-   if (!b || !screen)
+   /* over several monitors every step shows the whole picture anyway */
+   if (!b || !screen || presentation_spans())
       return;
    blit(b, screen, 0, 0, 0, 0, b->w, b->h);
 }
@@ -134,7 +153,8 @@ int do_saver(void)
    install_quit_signals();
    set_color_depth(8);
 
-   if (set_screen_resolution() != 0) {
+   int w, h;
+   if (open_presentation(monitors, monitor_count, &w, &h) != 0) {
       ReleaseMutex(mutex);
       return 1;
    }
@@ -143,17 +163,18 @@ int do_saver(void)
    set_display_switch_callback(SWITCH_IN, force_draw);
    set_window_title(SAVER_TITLE);
 
-   buffer = create_bitmap_ex(8, SCREEN_W, SCREEN_H);
+   buffer = create_bitmap_ex(8, w, h);
    if (!buffer) {
+      release_presentation();
       ReleaseMutex(mutex);
       return 1;
    }
 
    mx = mouse_x;
    my = mouse_y;
+   span_monitors_pointer(&mx, &my);
 
-   textprintf_centre_ex(screen, font, buffer->w / 2, buffer->h / 2,
-                        makecol(255, 255, 255), -1, "Generating image, please wait...");
+   show_waiting_message(monitors, monitor_count);
 
    /* The scene's own pictures are 8-bit whatever the screen is. */
    set_color_depth(8);
@@ -166,11 +187,10 @@ int do_saver(void)
 
    if (built == 0) {
       present_buffer();
-      while (!keypressed() && !mousepressed() && !quit_requested()) {
-         vsync();
+      while (!keypressed() && !mousepressed() && !quit_requested() && !span_monitors_changed()) {
+         wait_step();
          ss_update(TRUE);
-         if (bitmap_color_depth(screen) != 8)
-            present_buffer();
+         present_step();
          rest(16);
       }
    }
