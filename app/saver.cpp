@@ -75,14 +75,14 @@ int set_screen_resolution(void)
 
 int mousepressed(void)
 {
-   int x = mouse_x, y = mouse_y;
-
    if (mouse_b)
       return -1;
-   span_monitors_pointer(&x, &y);
-   if (x != mx)
+   int moved = span_monitors_pointer_moved();
+   if (moved >= 0)
+      return moved ? -1 : 0;
+   if (mouse_x != mx)
       return -1;
-   if (y != my)
+   if (mouse_y != my)
       return -1;
    return 0;
 }
@@ -172,7 +172,6 @@ int do_saver(void)
 
    mx = mouse_x;
    my = mouse_y;
-   span_monitors_pointer(&mx, &my);
 
    show_waiting_message(monitors, monitor_count);
 
@@ -200,11 +199,14 @@ int do_saver(void)
     * redraws from the library's input thread. */
    remove_display_switch_callback(force_draw);
 
+   /* a scene cut short is no picture, and a run told to end by a signal
+    * shows no message: nothing to save. Asked before the window over
+    * several monitors goes, which takes the keyboard's state with it. */
+   int save = built == 0 && !quit_requested() && key[KEY_F12];
+
    release_presentation();
 
-   /* a scene cut short is no picture, and a run told to end by a signal
-    * shows no message: nothing to save */
-   if (built == 0 && !quit_requested() && key[KEY_F12])
+   if (save)
       screenshot(buffer);
 
    BITMAP *b = buffer;

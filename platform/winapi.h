@@ -409,11 +409,12 @@ void span_monitors_show(BITMAP *bmp, const RGB *pal);
 /* span_monitors_cycle: the picture last shown, through a changed pal. */
 void span_monitors_cycle(const RGB *pal);
 
-/* span_monitors_pointer: while the window is open, the system's pointer
- * in its coordinates into *x, *y (the library's mouse position, built from
- * relative motion without a graphics mode, can jump by itself) and 0;
- * otherwise -1 with *x, *y untouched. */
-int span_monitors_pointer(int *x, int *y);
+/* span_monitors_pointer_moved: -1 when the window is not open; else 1 once
+ * the system's pointer has left the place where it was when the window
+ * first heard from the mouse, 0 before. (Without a graphics mode the
+ * library's mouse position is built from relative motion and can jump by
+ * itself.) */
+int span_monitors_pointer_moved(void);
 
 /* span_monitors_changed: non-zero once the display's layout has changed
  * (a monitor added, removed or moved) since span_monitors_open. */

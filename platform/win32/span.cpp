@@ -11,12 +11,16 @@ static HWND span_window;
 static HDC span_dc;              /* a memory DC holding span_dib */
 static HBITMAP span_dib, span_old;
 static unsigned char *span_bits;
-static int span_x, span_y, span_w, span_h, span_pitch;
+static int span_w, span_h, span_pitch;
 static volatile LONG span_display_changed;
+static POINT span_reference;             /* the pointer when first heard of */
+static volatile LONG span_reference_set;
 
 /* span_message:
  *  Runs before the library's window procedure: notes a change of the
- *  display's layout, and keeps the window from being cleared between
+ *  display's layout, and where the pointer was when the window first
+ *  heard from the mouse (the system sends a message once the window lies
+ *  under the pointer), and keeps the window from being cleared between
  *  steps.
  */
 static int span_message(HWND, UINT message, WPARAM, LPARAM, int *result)
@@ -24,6 +28,11 @@ static int span_message(HWND, UINT message, WPARAM, LPARAM, int *result)
    switch (message) {
       case WM_DISPLAYCHANGE:
          InterlockedExchange(&span_display_changed, 1);
+         return 1;
+      case WM_SETCURSOR:
+      case WM_MOUSEMOVE:
+         if (!span_reference_set && GetCursorPos(&span_reference))
+            InterlockedExchange(&span_reference_set, 1);
          return 1;
       case WM_ERASEBKGND:
          *result = 1;
@@ -84,9 +93,8 @@ int span_monitors_open(RECT *monitors, int n, int *w, int *h)
       return -1;
 
    span_window = window;
-   span_x = x;
-   span_y = y;
    InterlockedExchange(&span_display_changed, 0);
+   InterlockedExchange(&span_reference_set, 0);
    win_set_msg_pre_proc(span_message);
    SetWindowLongPtrA(window, GWL_STYLE, WS_POPUP | WS_VISIBLE);
    SetWindowLongPtrA(window, GWL_EXSTYLE, WS_EX_TOPMOST);
@@ -155,15 +163,15 @@ void span_monitors_cycle(const RGB *pal)
    put_on_window();
 }
 
-int span_monitors_pointer(int *x, int *y)
+int span_monitors_pointer_moved(void)
 {
    POINT at;
 
-   if (!span_window || !GetCursorPos(&at))
+   if (!span_window)
       return -1;
-   *x = at.x - span_x;
-   *y = at.y - span_y;
-   return 0;
+   if (!span_reference_set || !GetCursorPos(&at))
+      return 0;
+   return (at.x != span_reference.x || at.y != span_reference.y) ? 1 : 0;
 }
 
 int span_monitors_changed(void)

@@ -18,7 +18,7 @@ void span_monitors_cycle(const RGB *)
 {
 }
 
-int span_monitors_pointer(int *, int *)
+int span_monitors_pointer_moved(void)
 {
    return -1;
 }
