@@ -30,6 +30,7 @@ namespace {
 const std::string WIN_DIR = LUMIDAISY_WIN_DIR;
 const std::string SCR = WIN_DIR + "/lumidaisy.scr";
 const std::string PROBE = WIN_DIR + "/tests/win/dialog_probe.exe";
+const std::string DISPLAY_CHANGE = WIN_DIR + "/tests/win/display_change.exe";
 const std::string TITLE = "Lumidaisy Screen Saver";
 
 /* The peace symbol on Circles: a scene with detail everywhere. */
@@ -386,6 +387,18 @@ TEST_F(WindowsMonitors, F12SavesTheWholeVirtualScreen)
          rotation = k;
    }
    EXPECT_GT(rotation, 0) << "the palette is not the built gradient turned by some steps";
+}
+
+TEST_F(WindowsMonitors, ADisplayChangeEndsTheRunCleanly)
+{
+   ASSERT_NO_FATAL_FAILURE(lay_out({ PRIMARY_FIRST, SECOND_RIGHT }));
+
+   pid_t saver = start({ SCR, "/s" });
+   ASSERT_GE(wait_for_scene(saver), 0);
+   std::string out;
+   ASSERT_EQ(wine_run(prefix, { DISPLAY_CHANGE, TITLE }, 60000, &out), 0) << out;
+   EXPECT_EQ(wait_end(saver), 0) << "a display change did not end the run with 0";
+   EXPECT_EQ(list_folder(data), std::vector<std::string>{ "Lumidaisy.ini" });
 }
 
 }  // namespace
