@@ -89,13 +89,14 @@ int mousepressed(void)
 
 /* saver_should_end:
  *  The stop check while the scene is built: -1 once a quit signal, a key,
- *  a mouse button or mouse movement has come, so that the run ends at once
- *  instead of after the build. While F12 is held (and no signal came) the
- *  picture is finished, so that it can be saved.
+ *  a mouse button, mouse movement or a change of the monitors has come,
+ *  so that the run ends at once instead of after the build. While F12 is
+ *  held (and no signal came) the picture is finished, so that it can be
+ *  saved.
  */
 static int saver_should_end(void)
 {
-   if (quit_requested())
+   if (quit_requested() || span_monitors_changed())
       return -1;
    if (key[KEY_F12])
       return 0;
