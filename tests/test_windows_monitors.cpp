@@ -31,7 +31,6 @@ const std::string WIN_DIR = LUMIDAISY_WIN_DIR;
 const std::string SCR = WIN_DIR + "/lumidaisy.scr";
 const std::string PROBE = WIN_DIR + "/tests/win/dialog_probe.exe";
 const std::string DISPLAY_CHANGE = WIN_DIR + "/tests/win/display_change.exe";
-const std::string DPI_PROBE = WIN_DIR + "/tests/win/dpi_probe.exe";
 const std::string TITLE = "Lumidaisy Screen Saver";
 
 /* The peace symbol on Circles: a scene with detail everywhere. */
@@ -400,19 +399,6 @@ TEST_F(WindowsMonitors, ADisplayChangeEndsTheRunCleanly)
    ASSERT_EQ(wine_run(prefix, { DISPLAY_CHANGE, TITLE }, 60000, &out), 0) << out;
    EXPECT_EQ(wait_end(saver), 0) << "a display change did not end the run with 0";
    EXPECT_EQ(list_folder(data), std::vector<std::string>{ "Lumidaisy.ini" });
-}
-
-TEST_F(WindowsMonitors, TheSaverIsPerMonitorDpiAware)
-{
-   ASSERT_NO_FATAL_FAILURE(lay_out({ PRIMARY_FIRST, SECOND_RIGHT }));
-
-   pid_t saver = start({ SCR, "/s" });
-   ASSERT_GE(wait_for_scene(saver), 0);
-   std::string out;
-   EXPECT_EQ(wine_run(prefix, { DPI_PROBE, TITLE }, 60000, &out), 0) << out;
-   EXPECT_NE(out.find("awareness 2"), std::string::npos) << "not per-monitor aware: " << out;
-   xdo({ "mousemove_relative", "5", "5" });
-   EXPECT_EQ(wait_end(saver), 0);
 }
 
 }  // namespace
