@@ -1,7 +1,9 @@
 /* Showing buffer on the full-screen mode's screen, also where the display
- * offered no 8-bit mode and the screen is deeper.
+ * offered no 8-bit mode and the screen is deeper, or on the window over
+ * several monitors.
  */
 #include "app/saver.h"
+#include "platform/winapi.h"
 #include "scene/scene.h"
 
 #include <stdint.h>
@@ -9,6 +11,47 @@
 /* The screen-depth picture a deeper screen is fed from, and its colours. */
 static BITMAP *converted;
 static int shown[256];
+
+/* Whether the picture goes to the window over several monitors. */
+static int spanning;
+
+int open_presentation(RECT *monitors, int n, int *w, int *h)
+{
+   spanning = span_monitors_open(monitors, n, w, h) == 0;
+   if (spanning)
+      return 0;
+   if (set_screen_resolution() != 0)
+      return 1;
+   *w = SCREEN_W;
+   *h = SCREEN_H;
+   return 0;
+}
+
+int presentation_spans(void)
+{
+   return spanning;
+}
+
+void show_waiting_message(const RECT *monitors, int n)
+{
+   static const char text[] = "Generating image, please wait...";
+
+   if (!spanning) {
+      textprintf_centre_ex(screen, font, buffer->w / 2, buffer->h / 2,
+                           makecol(255, 255, 255), -1, text);
+      return;
+   }
+
+   /* index 255 white, the rest black, until the scene's palette comes */
+   PALETTE pal;
+   for (int i = 0; i < PAL_SIZE; i++)
+      pal[i].r = pal[i].g = pal[i].b = (i == 255) ? 63 : 0;
+   clear_bitmap(buffer);
+   for (int i = 0; i < n; i++)
+      textprintf_centre_ex(buffer, font, (monitors[i].left + monitors[i].right) / 2,
+                           (monitors[i].top + monitors[i].bottom) / 2, 255, -1, text);
+   span_monitors_show(buffer, pal);
+}
 
 /* widen:
  *  A 0..63 component on the 0..255 scale, as an 8-bit mode shows it.
@@ -56,6 +99,12 @@ static void convert_buffer(void)
 
 void present_buffer(void)
 {
+   if (spanning) {
+      PALETTE pal;
+      clamp_palette(p, pal);
+      span_monitors_show(buffer, pal);
+      return;
+   }
    if (bitmap_color_depth(screen) == 8) {
       blit(buffer, screen, 0, 0, 0, 0, buffer->w, buffer->h);
       return;
@@ -70,8 +119,23 @@ void present_buffer(void)
    blit(converted, screen, 0, 0, 0, 0, buffer->w, buffer->h);
 }
 
+void present_step(void)
+{
+   if (spanning) {
+      PALETTE pal;
+      clamp_palette(p, pal);
+      span_monitors_cycle(pal);
+   }
+   else if (bitmap_color_depth(screen) != 8) {
+      present_buffer();
+   }
+}
+
 void release_presentation(void)
 {
+   if (spanning)
+      span_monitors_close();
+   spanning = 0;
    if (converted)
       destroy_bitmap(converted);
    converted = NULL;

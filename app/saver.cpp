@@ -74,6 +74,9 @@ int mousepressed(void)
 {
    if (mouse_b)
       return -1;
+   int moved = span_monitors_pointer_moved();
+   if (moved >= 0)
+      return moved ? -1 : 0;
    if (mouse_x != mx)
       return -1;
    if (mouse_y != my)
@@ -83,24 +86,41 @@ int mousepressed(void)
 
 /* saver_should_end:
  *  The stop check while the scene is built: -1 once a quit signal, a key,
- *  a mouse button or mouse movement has come, so that the run ends at once
- *  instead of after the build. While F12 is held (and no signal came) the
- *  picture is finished, so that it can be saved.
+ *  a mouse button, mouse movement or a change of the monitors has come,
+ *  so that the run ends at once instead of after the build. While F12 is
+ *  held (and no signal came) the picture is finished, so that it can be
+ *  saved.
  */
 static int saver_should_end(void)
 {
-   if (quit_requested())
+   if (quit_requested() || span_monitors_changed())
       return -1;
    if (key[KEY_F12])
       return 0;
    return (keypressed() || mousepressed()) ? -1 : 0;
 }
 
+/* wait_step:
+ *  Waits for the next retrace: the screen's, or over several monitors,
+ *  where no graphics mode is set, the next tick of the simulated one.
+ */
+static void wait_step(void)
+{
+   if (!presentation_spans()) {
+      vsync();
+      return;
+   }
+   int tick = retrace_ticks;
+   while (tick == retrace_ticks && !quit_requested())
+      rest(1);
+}
+
 void force_draw(void)
 {
    BITMAP *b = buffer;
 
-   if (!b || !screen)
+   /* over several monitors every step shows the whole picture anyway */
+   if (!b || !screen || presentation_spans())
       return;
    blit(b, screen, 0, 0, 0, 0, b->w, b->h);
 }
@@ -131,7 +151,8 @@ int do_saver(void)
    install_quit_signals();
    set_color_depth(8);
 
-   if (set_screen_resolution() != 0) {
+   int w, h;
+   if (open_presentation(monitors, monitor_count, &w, &h) != 0) {
       ReleaseMutex(mutex);
       return 1;
    }
@@ -140,8 +161,9 @@ int do_saver(void)
    set_display_switch_callback(SWITCH_IN, force_draw);
    set_window_title(SAVER_TITLE);
 
-   buffer = create_bitmap_ex(8, SCREEN_W, SCREEN_H);
+   buffer = create_bitmap_ex(8, w, h);
    if (!buffer) {
+      release_presentation();
       ReleaseMutex(mutex);
       return 1;
    }
@@ -149,8 +171,7 @@ int do_saver(void)
    mx = mouse_x;
    my = mouse_y;
 
-   textprintf_centre_ex(screen, font, buffer->w / 2, buffer->h / 2,
-                        makecol(255, 255, 255), -1, "Generating image, please wait...");
+   show_waiting_message(monitors, monitor_count);
 
    /* The scene's own pictures are 8-bit whatever the screen is. */
    set_color_depth(8);
@@ -163,11 +184,10 @@ int do_saver(void)
 
    if (built == 0) {
       present_buffer();
-      while (!keypressed() && !mousepressed() && !quit_requested()) {
-         vsync();
+      while (!keypressed() && !mousepressed() && !quit_requested() && !span_monitors_changed()) {
+         wait_step();
          ss_update(TRUE);
-         if (bitmap_color_depth(screen) != 8)
-            present_buffer();
+         present_step();
          rest(16);
       }
    }
@@ -177,11 +197,14 @@ int do_saver(void)
     * redraws from the library's input thread. */
    remove_display_switch_callback(force_draw);
 
+   /* a scene cut short is no picture, and a run told to end by a signal
+    * shows no message: nothing to save. Asked before the window over
+    * several monitors goes, which takes the keyboard's state with it. */
+   int save = built == 0 && !quit_requested() && key[KEY_F12];
+
    release_presentation();
 
-   /* a scene cut short is no picture, and a run told to end by a signal
-    * shows no message: nothing to save */
-   if (built == 0 && !quit_requested() && key[KEY_F12])
+   if (save)
       screenshot(buffer);
 
    BITMAP *b = buffer;

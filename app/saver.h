@@ -4,7 +4,8 @@
 #ifndef LUMIDAISY_SAVER_H
 #define LUMIDAISY_SAVER_H
 
-#include <allegro.h>
+#include "platform/winapi.h"
+
 #include <stddef.h>
 
 #define SAVER_TITLE "Lumidaisy Screen Saver"
@@ -26,6 +27,28 @@ void seed_noise(void);
  */
 int set_screen_resolution(void);
 
+/* open_presentation:
+ *  Makes the screen the scene is shown on: over several monitors (n of
+ *  them in monitors, as get_monitor_rects gave them), where the platform
+ *  offers it, one window over them all without a mode change, the monitors
+ *  then moved into its coordinates; otherwise the full-screen mode of
+ *  set_screen_resolution. *w, *h get the picture's size. 0 on success, 1
+ *  when neither can be made.
+ */
+int open_presentation(RECT *monitors, int n, int *w, int *h);
+
+/* presentation_spans:
+ *  Non-zero while the picture is shown over several monitors without a
+ *  graphics mode (no screen, no vsync).
+ */
+int presentation_spans(void);
+
+/* show_waiting_message:
+ *  "Generating image, please wait..." in white, centred on the screen, or
+ *  over several monitors on each of the n monitors, on black.
+ */
+void show_waiting_message(const RECT *monitors, int n);
+
 /* present_buffer:
  *  Copies the whole of buffer to the screen. On a deeper screen (no 8-bit
  *  mode) each index is drawn as its colour in p, clamped to 0..63 and
@@ -34,8 +57,15 @@ int set_screen_resolution(void);
  */
 void present_buffer(void);
 
+/* present_step:
+ *  Shows the picture after the palette p has moved on: where the screen
+ *  does not take the palette itself (a deeper screen, several monitors).
+ */
+void present_step(void);
+
 /* release_presentation:
- *  Frees what present_buffer kept.
+ *  Frees what present_buffer kept, and closes the window over several
+ *  monitors.
  */
 void release_presentation(void);
 

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds the Windows screen saver: build-win/lumidaisy.scr, cross-compiled
 # with mingw-w64 on a static Allegro 4.4 for Windows (built once by
-# scripts/build-allegro-win.sh and kept in build-win/deps/).
+# scripts/build-allegro-win.sh and kept in build-win/deps/), and its
+# installer build-win/lumidaisy-setup.exe (NSIS).
 #
 #   bash scripts/build-windows.sh [BUILD_DIR]      (default: build-win)
 #
-# Copy the .scr into C:\Windows\System32 (or right-click it and choose
-# Install) to use it as a Windows screen saver.
+# Run the installer on Windows, or copy the .scr into C:\Windows\System32
+# (or right-click it and choose Install) to use it as a Windows screen saver.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(realpath -m "${1:-$root/build-win}")"

@@ -10,9 +10,10 @@ packages=(
   libgtest-dev libbenchmark-dev
   xvfb x11-utils xdotool x11-xserver-utils imagemagick
   xscreensaver xsecurelock xserver-xephyr
+  xserver-xorg-core xserver-xorg-video-dummy
   dpkg-dev fakeroot util-linux
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 patch
-  wine wine64 fonts-wine
+  wine wine64 fonts-wine nsis
   libwayland-dev libxkbcommon-dev wayland-protocols librust-wayland-protocols-dev
   sway grim wtype swayidle weston
 )

@@ -25,5 +25,5 @@ echo "== Windows build, tested under Wine"
 unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 bash scripts/build-windows.sh build-win >/dev/null
 cmake -S . -B build -DLUMIDAISY_WIN_DIR="$PWD/build-win" >/dev/null
-cmake --build build -j "$jobs" --target test_windows >/dev/null
+cmake --build build -j "$jobs" --target test_windows test_windows_monitors test_windows_installer >/dev/null
 (cd build && ctest --output-on-failure -j 1 -L windows)

@@ -1,0 +1,197 @@
+/* The full-screen picture over several monitors: no mode change, the
+ * library's window made one borderless topmost window over the whole
+ * virtual screen, and the picture put on it through an 8-bit DIB section
+ * whose colour table is the palette.
+ */
+#include "platform/winapi.h"
+
+#include <string.h>
+
+static HWND span_window;
+static HDC span_dc;              /* a memory DC holding span_dib */
+static HBITMAP span_dib, span_old;
+static unsigned char *span_bits;
+static int span_w, span_h, span_pitch;
+static volatile LONG span_display_changed;
+static POINT span_reference;             /* the pointer when first heard of */
+static volatile LONG span_reference_set;
+
+/* span_message:
+ *  Runs before the library's window procedure: notes a change of the
+ *  display's layout, and where the pointer was when the window first
+ *  heard from the mouse (the system sends a message once the window lies
+ *  under the pointer), and keeps the window from being cleared between
+ *  steps.
+ */
+static int span_message(HWND, UINT message, WPARAM, LPARAM, int *result)
+{
+   switch (message) {
+      case WM_DISPLAYCHANGE:
+         InterlockedExchange(&span_display_changed, 1);
+         return 1;
+      case WM_SETCURSOR:
+      case WM_MOUSEMOVE:
+         if (!span_reference_set && GetCursorPos(&span_reference))
+            InterlockedExchange(&span_reference_set, 1);
+         return 1;
+      case WM_ERASEBKGND:
+         *result = 1;
+         return 0;
+      default:
+         return 1;
+   }
+}
+
+/* make_dib:
+ *  The w x h 8-bit top-down DIB section and its memory DC. 0 on success.
+ */
+static int make_dib(int w, int h)
+{
+   struct {
+      BITMAPINFOHEADER header;
+      RGBQUAD colours[256];
+   } info;
+   void *bits = NULL;
+
+   memset(&info, 0, sizeof(info));
+   info.header.biSize = sizeof(info.header);
+   info.header.biWidth = w;
+   info.header.biHeight = -h;
+   info.header.biPlanes = 1;
+   info.header.biBitCount = 8;
+   info.header.biCompression = BI_RGB;
+   info.header.biClrUsed = 256;
+
+   span_dc = CreateCompatibleDC(NULL);
+   if (!span_dc)
+      return -1;
+   span_dib = CreateDIBSection(span_dc, (BITMAPINFO *)&info, DIB_RGB_COLORS, &bits, NULL, 0);
+   if (!span_dib || !bits) {
+      DeleteDC(span_dc);
+      span_dc = NULL;
+      span_dib = NULL;
+      return -1;
+   }
+   span_old = (HBITMAP)SelectObject(span_dc, span_dib);
+   span_bits = (unsigned char *)bits;
+   span_w = w;
+   span_h = h;
+   span_pitch = (w + 3) & ~3;
+   return 0;
+}
+
+int span_monitors_open(RECT *monitors, int n, int *w, int *h)
+{
+   HWND window = win_get_window();
+
+   if (n < 2 || !window)
+      return -1;
+
+   int x = GetSystemMetrics(SM_XVIRTUALSCREEN), y = GetSystemMetrics(SM_YVIRTUALSCREEN);
+   int vw = GetSystemMetrics(SM_CXVIRTUALSCREEN), vh = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+   if (vw <= 0 || vh <= 0 || make_dib(vw, vh) != 0)
+      return -1;
+
+   span_window = window;
+   InterlockedExchange(&span_display_changed, 0);
+   InterlockedExchange(&span_reference_set, 0);
+   win_set_msg_pre_proc(span_message);
+   SetWindowLongPtrA(window, GWL_STYLE, WS_POPUP | WS_VISIBLE);
+   SetWindowLongPtrA(window, GWL_EXSTYLE, WS_EX_TOPMOST);
+   SetWindowPos(window, HWND_TOPMOST, x, y, vw, vh, SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+   SetForegroundWindow(window);
+
+   for (int i = 0; i < n; i++) {
+      monitors[i].left -= x;
+      monitors[i].right -= x;
+      monitors[i].top -= y;
+      monitors[i].bottom -= y;
+   }
+   *w = vw;
+   *h = vh;
+   return 0;
+}
+
+/* put_colours:
+ *  pal (0..63 components) as the DIB's colour table, widened as an 8-bit
+ *  mode shows it.
+ */
+static void put_colours(const RGB *pal)
+{
+   RGBQUAD table[256];
+
+   for (int i = 0; i < 256; i++) {
+      table[i].rgbRed = (BYTE)((pal[i].r << 2) | (pal[i].r >> 4));
+      table[i].rgbGreen = (BYTE)((pal[i].g << 2) | (pal[i].g >> 4));
+      table[i].rgbBlue = (BYTE)((pal[i].b << 2) | (pal[i].b >> 4));
+      table[i].rgbReserved = 0;
+   }
+   SetDIBColorTable(span_dc, 0, 256, table);
+}
+
+/* put_on_window:
+ *  The whole DIB onto the window.
+ */
+static void put_on_window(void)
+{
+   HDC dc = GetDC(span_window);
+
+   if (!dc)
+      return;
+   BitBlt(dc, 0, 0, span_w, span_h, span_dc, 0, 0, SRCCOPY);
+   ReleaseDC(span_window, dc);
+}
+
+void span_monitors_show(BITMAP *bmp, const RGB *pal)
+{
+   if (!span_bits)
+      return;
+   int w = bmp->w < span_w ? bmp->w : span_w;
+   int h = bmp->h < span_h ? bmp->h : span_h;
+   GdiFlush();
+   for (int y = 0; y < h; y++)
+      memcpy(span_bits + (size_t)y * span_pitch, bmp->line[y], (size_t)w);
+   put_colours(pal);
+   put_on_window();
+}
+
+void span_monitors_cycle(const RGB *pal)
+{
+   if (!span_bits)
+      return;
+   put_colours(pal);
+   put_on_window();
+}
+
+int span_monitors_pointer_moved(void)
+{
+   POINT at;
+
+   if (!span_window)
+      return -1;
+   if (!span_reference_set || !GetCursorPos(&at))
+      return 0;
+   return (at.x != span_reference.x || at.y != span_reference.y) ? 1 : 0;
+}
+
+int span_monitors_changed(void)
+{
+   return span_display_changed != 0;
+}
+
+void span_monitors_close(void)
+{
+   if (span_window) {
+      win_set_msg_pre_proc(NULL);
+      ShowWindow(span_window, SW_HIDE);
+      span_window = NULL;
+   }
+   if (span_dc) {
+      SelectObject(span_dc, span_old);
+      DeleteObject(span_dib);
+      DeleteDC(span_dc);
+   }
+   span_dc = NULL;
+   span_dib = NULL;
+   span_bits = NULL;
+}
