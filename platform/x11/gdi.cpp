@@ -129,7 +129,8 @@ static XImage *image_for(struct hdc_state *dc, int w, int h)
       XImage *img = XCreateImage(dc->display, dc->visual, dc->depth, ZPixmap, 0, NULL, w, h, 32, 0);
       if (!img)
          return NULL;
-      img->data = (char *)malloc((size_t)img->bytes_per_line * h);
+      /* zeroed: the padding at the end of each row goes to the server too */
+      img->data = (char *)calloc((size_t)img->bytes_per_line, (size_t)h);
       if (!img->data) {
          XDestroyImage(img);
          return NULL;

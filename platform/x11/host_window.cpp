@@ -249,7 +249,8 @@ static void put_cell_picture(BITMAP *bmp)
                                 (unsigned)bmp->w, (unsigned)bmp->h, 32, 0);
       if (!cell_image)
          return;
-      cell_image->data = (char *)malloc((size_t)cell_image->bytes_per_line * bmp->h);
+      /* zeroed: the padding at the end of each row goes to the server too */
+      cell_image->data = (char *)calloc((size_t)cell_image->bytes_per_line, (size_t)bmp->h);
       if (!cell_image->data) {
          XDestroyImage(cell_image);
          cell_image = NULL;
