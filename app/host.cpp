@@ -143,6 +143,12 @@ int do_host(const host_options *opt)
       fprintf(stderr, "lumidaisy: there is no window 0x%lx\n", opt->window_id);
       return 1;
    }
+   char why[256];
+   if (!host_window_drawable(why, (int)sizeof(why))) {
+      fprintf(stderr, "lumidaisy: %s\n", why);
+      host_window_close();
+      return 1;
+   }
 
    read_config();
    apply_settings_flags(&opt->flags);

@@ -429,6 +429,14 @@ int host_window_attach(unsigned long id);
  * -1 without a display. */
 int host_window_create(int w, int h, const char *title);
 
+/* host_window_drawable: non-zero when the target can show the picture: an
+ * InputOutput window whose visual has a sound way to the palette's colours
+ * (TrueColor; StaticGray and StaticColor matched to their fixed cells;
+ * DirectColor through entries it allocates; PseudoColor and GrayScale
+ * through free cells of their colormap, which it takes). Otherwise 0, with
+ * one line in why that names the window's class or visual. */
+int host_window_drawable(char *why, int why_size);
+
 /* host_window_size: the target's current size; clears HOST_RESIZED. */
 void host_window_size(int *w, int *h);
 

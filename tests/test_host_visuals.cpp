@@ -3,6 +3,7 @@
  * kinds it can or cannot draw into.
  */
 #include "tests/support/process.h"
+#include "tests/support/scene_match.h"
 #include "tests/support/wait.h"
 #include "tests/support/xvfb.h"
 
@@ -138,5 +139,119 @@ const padded_case padded_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Depths, PaddedRows, ::testing::ValuesIn(padded_cases),
                          [](const ::testing::TestParamInfo<padded_case> &i) { return std::string(i.param.name); });
+
+/* ---- Visuals and windows ------------------------------------------------ */
+
+enum { ON_ROOT, ON_ROOT_FULL_COLORMAP, ON_INPUT_ONLY };
+
+struct visual_case {
+   const char *name;
+   int depth;
+   int visual_class;   /* Xvfb's -cc: the default visual's class */
+   int where;          /* ON_* */
+   bool draws;         /* shows the scene; else exits 1 with one line */
+   bool grey;          /* every colour shown is a grey */
+   const char *named;  /* what the one line names */
+};
+
+/* The pixels of each palette index all show one colour, and the picture
+ * shows at least min_colours colours (grey ones only, when grey). */
+bool shows_scene(const rendered_scene &s, const std::vector<uint32_t> &shown, size_t min_colours,
+                 bool grey, std::string *note)
+{
+   std::vector<int64_t> of_index(256, -1);
+   for (size_t i = 0; i < shown.size(); i++) {
+      int64_t &c = of_index[s.index[i]];
+      if (c < 0)
+         c = shown[i];
+      else if (c != shown[i]) {
+         *note = "index " + std::to_string(s.index[i]) + " shows two colours";
+         return false;
+      }
+      uint32_t r = shown[i] >> 16, g = (shown[i] >> 8) & 0xFF, b = shown[i] & 0xFF;
+      if (grey && (r != g || g != b)) {
+         *note = "a colour that is not grey";
+         return false;
+      }
+   }
+   *note = std::to_string(distinct_colours(shown)) + " colours";
+   return distinct_colours(shown) >= min_colours;
+}
+
+class Visuals : public ::testing::TestWithParam<visual_case> {};
+
+TEST_P(Visuals, DrawsWhereSoundElseSaysWhichVisual)
+{
+   const visual_case &c = GetParam();
+   const int w = 320, h = 240;
+   xvfb_server server{};
+   ASSERT_TRUE(x_server_start(&server, { "Xvfb", "-screen", "0",
+                                         std::to_string(w) + "x" + std::to_string(h) + "x" +
+                                            std::to_string(c.depth),
+                                         "-cc", std::to_string(c.visual_class),
+                                         "-nolisten", "tcp", "-noreset" }));
+   std::string tmp = make_temp_dir(), why;
+   Display *d = XOpenDisplay(server.display.c_str());
+   ASSERT_NE(d, nullptr);
+   std::vector<std::string> env = { "DISPLAY=" + server.display, "APPDATA=" + tmp, "XSCREENSAVER_WINDOW" };
+   if (c.where == ON_ROOT_FULL_COLORMAP) {
+      unsigned long cells[256];
+      for (unsigned n = 256; n >= 1;)
+         if (!XAllocColorCells(d, DefaultColormap(d, DefaultScreen(d)), False, NULL, 0, cells, n))
+            n--;
+      XSync(d, False);
+   }
+   if (c.where == ON_INPUT_ONLY) {
+      XSetWindowAttributes attr{};
+      Window win = XCreateWindow(d, DefaultRootWindow(d), 0, 0, w, h, 0, 0, InputOnly,
+                                 CopyFromParent, 0, &attr);
+      XMapWindow(d, win);
+      XSync(d, False);
+      env.back() = "XSCREENSAVER_WINDOW=0x" + [&] { char b[32]; snprintf(b, sizeof(b), "%lx", win); return std::string(b); }();
+   }
+
+   if (!c.draws) {
+      std::string out;
+      EXPECT_EQ(run_process({ LUMIDAISY_BIN, "--root" }, env, 60000, &out), 1) << out;
+      EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+      EXPECT_NE(out.find(c.named), std::string::npos) << out;
+      std::vector<uint32_t> px;
+      ASSERT_TRUE(grab_shown(server.display, 0, w, h, &px));
+      EXPECT_EQ(distinct_colours(px), 1u) << "something was drawn";
+   }
+   else {
+      rendered_scene s;
+      ASSERT_TRUE(render_scene(LUMIDAISY_RENDER_BIN, w, h, tmp, { "APPDATA=" + tmp }, &s, &why)) << why;
+      pid_t pid = spawn_process({ LUMIDAISY_BIN, "--root" }, env, (tmp + "/out.txt").c_str());
+      std::vector<uint32_t> first, later;
+      std::string seen;
+      bool drawn = wait_for([&](std::string *note) {
+         return grab_shown(server.display, 0, w, h, &first) && shows_scene(s, first, 8, c.grey, note);
+      }, 60000, &seen);
+      EXPECT_TRUE(drawn) << "no scene (" << seen << "): " << read_file(tmp + "/out.txt");
+      EXPECT_TRUE(drawn && wait_for([&](std::string *note) {
+         return grab_shown(server.display, 0, w, h, &later) && shows_scene(s, later, 8, c.grey, note) &&
+                later != first;
+      }, 30000, &seen)) << "the colours do not cycle (" << seen << ")";
+      kill(pid, SIGTERM);
+      int code = -1;
+      EXPECT_TRUE(wait_process(pid, 30000, &code));
+      EXPECT_EQ(code, 0) << read_file(tmp + "/out.txt");
+   }
+   XCloseDisplay(d);
+   xvfb_stop(&server);
+   remove_tree(tmp);
+}
+
+const visual_case visual_cases[] = {
+   { "StaticGray", 8, 0, ON_ROOT, true, true, "" },
+   { "StaticColor", 8, 2, ON_ROOT, true, false, "" },
+   { "DirectColor", 8, 5, ON_ROOT, true, false, "" },
+   { "PseudoColorWithNoFreeCell", 8, 3, ON_ROOT_FULL_COLORMAP, false, false, "8-bit PseudoColor" },
+   { "InputOnlyWindow", 24, 4, ON_INPUT_ONLY, false, false, "InputOnly" },
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Visuals, ::testing::ValuesIn(visual_cases),
+                         [](const ::testing::TestParamInfo<visual_case> &i) { return std::string(i.param.name); });
 
 }  // namespace

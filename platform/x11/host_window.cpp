@@ -1,6 +1,7 @@
 /* The host's window: events on it, and the picture in its visual. A
- * TrueColor window gets the whole picture translated through the palette
- * at every change; a writable colormap gets its cells changed instead.
+ * TrueColor, StaticGray, StaticColor or DirectColor window gets the whole
+ * picture translated through the palette at every change; a writable
+ * colormap gets its cells changed instead.
  */
 #include "platform/winapi.h"
 #include "platform/x11/dc.h"
@@ -8,6 +9,7 @@
 
 #include <X11/Xatom.h>
 #include <poll.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -20,6 +22,7 @@ static int width, height;          /* latest size seen */
 static int given_w, given_h;       /* size host_window_size last gave */
 static int gone, exposed;
 static int destroyed;               /* the target no longer exists */
+static int input_only;              /* the target takes input, shows nothing */
 static struct hdc_state dc;
 
 /* A writable colormap: the cells we hold and the picture as cell pixels. */
@@ -43,6 +46,7 @@ static int start_watching(void)
    width = given_w = attr.width;
    height = given_h = attr.height;
    gone = exposed = destroyed = 0;
+   input_only = (attr.c_class == InputOnly);
    if (!_ld_x11_dc_open(&dc, display, target))
       return 0;
    return 1;
@@ -235,6 +239,46 @@ static void store_cells(void)
       colours[c].flags = DoRed | DoGreen | DoBlue;
    }
    XStoreColors(display, cells_map, colours, cell_count);
+}
+
+static const char *class_name(int c_class)
+{
+   switch (c_class) {
+      case StaticGray:  return "StaticGray";
+      case GrayScale:   return "GrayScale";
+      case StaticColor: return "StaticColor";
+      case PseudoColor: return "PseudoColor";
+      case TrueColor:   return "TrueColor";
+      case DirectColor: return "DirectColor";
+      default:          return "unknown";
+   }
+}
+
+int host_window_drawable(char *why, int why_size)
+{
+   if (!display || !dc.visual) {
+      snprintf(why, (size_t)why_size, "no window to draw in");
+      return 0;
+   }
+   if (input_only) {
+      snprintf(why, (size_t)why_size, "window 0x%lx is InputOnly: nothing can be drawn in it",
+               (unsigned long)target);
+      return 0;
+   }
+   int c_class = dc.visual->c_class;
+   if (c_class == PseudoColor || c_class == GrayScale) {
+      if (take_cells())
+         return 1;
+      snprintf(why, (size_t)why_size,
+               "the %d-bit %s colormap of window 0x%lx has no free colour cells",
+               dc.depth, class_name(c_class), (unsigned long)target);
+      return 0;
+   }
+   if (dc.way != DC_NONE)
+      return 1;
+   snprintf(why, (size_t)why_size, "no colours can be had in the %d-bit %s visual of window 0x%lx",
+            dc.depth, class_name(c_class), (unsigned long)target);
+   return 0;
 }
 
 /* put_cell_picture:
