@@ -417,6 +417,7 @@ int quit_wake_fd(void);
 #define HOST_GONE     1   /* destroyed or closed, or the display lost */
 #define HOST_RESIZED  2   /* size differs from what host_window_size last gave */
 #define HOST_EXPOSED  4   /* part of it needs the picture again */
+#define HOST_HIDDEN   8   /* unmapped or wholly covered: nothing of it can be seen */
 
 /* host_window_attach: takes window id (0: the default screen's root) as the
  * target, watching its size and end; creates, maps and grabs nothing. 0 on
@@ -441,9 +442,10 @@ int host_window_drawable(char *why, int why_size);
 void host_window_size(int *w, int *h);
 
 /* host_window_events: takes the events that have arrived and, when no state
- * bit and no quit signal is pending, waits for one up to wait_ms (0: no
- * wait). The HOST_* bits; HOST_EXPOSED clears by being returned, HOST_GONE
- * stays. */
+ * bit but HOST_HIDDEN and no quit signal is pending, waits for one up to
+ * wait_ms (0: no wait). The HOST_* bits; HOST_EXPOSED clears by being
+ * returned, HOST_GONE stays, HOST_HIDDEN holds while the window cannot be
+ * seen (the window's own events tell: a parent unmapped is not seen). */
 int host_window_events(int wait_ms);
 
 /* host_window_show: the whole of bmp (8-bit) at (0, 0) through the library's

@@ -2,6 +2,7 @@
  * valgrind) in a window whose rows need padding, and the visuals and window
  * kinds it can or cannot draw into.
  */
+#include "app/host.h"
 #include "tests/support/process.h"
 #include "tests/support/scene_match.h"
 #include "tests/support/wait.h"
@@ -12,6 +13,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <chrono>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -30,7 +32,7 @@ bool have_program(const char *name)
 }
 
 /* The root window's (or win's) pixels as the colours they show, 0xRRGGBB,
- * through the default colormap. */
+ * through the window's colormap. */
 bool grab_shown(const std::string &display, Window win, int w, int h, std::vector<uint32_t> *shown)
 {
    Display *d = XOpenDisplay(display.c_str());
@@ -53,7 +55,9 @@ bool grab_shown(const std::string &display, Window win, int w, int h, std::vecto
    std::vector<XColor> colours(distinct.size());
    for (size_t i = 0; i < distinct.size(); i++)
       colours[i].pixel = distinct[i];
-   XQueryColors(d, DefaultColormap(d, DefaultScreen(d)), colours.data(), (int)colours.size());
+   XWindowAttributes attr;
+   XGetWindowAttributes(d, win ? win : DefaultRootWindow(d), &attr);
+   XQueryColors(d, attr.colormap, colours.data(), (int)colours.size());
    shown->resize(raw.size());
    for (size_t i = 0; i < raw.size(); i++) {
       size_t at = std::lower_bound(distinct.begin(), distinct.end(), raw[i]) - distinct.begin();
@@ -253,5 +257,147 @@ const visual_case visual_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Visuals, ::testing::ValuesIn(visual_cases),
                          [](const ::testing::TestParamInfo<visual_case> &i) { return std::string(i.param.name); });
+
+/* ---- Nothing drawn while nobody can see it ------------------------------ */
+
+long long wall_ms(void)
+{
+   using namespace std::chrono;
+   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+/* The window's raw pixels, and the colours its distinct pixels (the
+ * saver's colour cells) hold at this moment. */
+bool window_pixels(Display *d, Window win, int w, int h, std::vector<unsigned long> *raw)
+{
+   XImage *img = XGetImage(d, win, 0, 0, (unsigned)w, (unsigned)h, AllPlanes, ZPixmap);
+   if (!img)
+      return false;
+   raw->resize((size_t)w * h);
+   for (int y = 0; y < h; y++)
+      for (int x = 0; x < w; x++)
+         (*raw)[(size_t)y * w + x] = XGetPixel(img, x, y);
+   XDestroyImage(img);
+   std::sort(raw->begin(), raw->end());
+   raw->erase(std::unique(raw->begin(), raw->end()), raw->end());
+   return true;
+}
+
+std::vector<unsigned short> cell_colours(Display *d, Colormap map, const std::vector<unsigned long> &cells)
+{
+   std::vector<XColor> c(cells.size());
+   for (size_t i = 0; i < cells.size(); i++)
+      c[i].pixel = cells[i];
+   XQueryColors(d, map, c.data(), (int)c.size());
+   std::vector<unsigned short> rgb;
+   for (const XColor &x : c) {
+      rgb.push_back(x.red);
+      rgb.push_back(x.green);
+      rgb.push_back(x.blue);
+   }
+   return rgb;
+}
+
+struct hidden_case {
+   const char *name;
+   bool unmapped;   /* else covered whole by another window */
+};
+
+class Unseen : public ::testing::TestWithParam<hidden_case> {};
+
+/* On a colormap the saver's cycling is visible to anyone as its cells
+ * changing, also while its window cannot be seen: so they must hold still
+ * while the clock moves on by many steps; seen again, the window shows the
+ * scene at the clock's phase of that moment, not where it stopped. */
+TEST_P(Unseen, NothingChangesWhileUnseenAndTheClockPhaseAfter)
+{
+   const hidden_case &c = GetParam();
+   const int w = 200, h = 150;
+   xvfb_server server{};
+   ASSERT_TRUE(xvfb_start(&server, 320, 240, 8));
+   std::string tmp = make_temp_dir(), why, seen;
+   Display *d = XOpenDisplay(server.display.c_str());
+   ASSERT_NE(d, nullptr);
+   /* a colormap of its own: 256 free cells, one for each palette index */
+   Colormap map = XCreateColormap(d, DefaultRootWindow(d), DefaultVisual(d, DefaultScreen(d)), AllocNone);
+   XSetWindowAttributes attr{};
+   attr.colormap = map;
+   Window win = XCreateWindow(d, DefaultRootWindow(d), 10, 10, w, h, 0, CopyFromParent, InputOutput,
+                              CopyFromParent, CWColormap, &attr);
+   XMapWindow(d, win);
+   XSync(d, False);
+   char id[32];
+   snprintf(id, sizeof(id), "0x%lx", (unsigned long)win);
+   rendered_scene s;
+   ASSERT_TRUE(render_scene(LUMIDAISY_RENDER_BIN, w, h, tmp, { "APPDATA=" + tmp }, &s, &why)) << why;
+   pid_t pid = spawn_process({ LUMIDAISY_BIN, "--window-id", id },
+                             { "DISPLAY=" + server.display, "APPDATA=" + tmp },
+                             (tmp + "/out.txt").c_str());
+
+   auto step_shown = [&]() {
+      std::vector<uint32_t> px;
+      return grab_shown(server.display, win, w, h, &px) ? scene_step(s, px, w, 0, 0) : -1;
+   };
+   ASSERT_TRUE(wait_until([&] { return step_shown() >= 0; }, 60000))
+      << "the scene never showed: " << read_file(tmp + "/out.txt");
+   std::vector<unsigned long> cells;
+   ASSERT_TRUE(window_pixels(d, win, w, h, &cells));
+
+   Window cover = 0;
+   if (c.unmapped) {
+      XUnmapWindow(d, win);
+   }
+   else {
+      cover = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 320, 240, 0, 0, 0);
+      XMapRaised(d, cover);
+   }
+   XSync(d, False);
+
+   /* the cells hold still while the clock's phase moves on by 12 steps */
+   std::vector<unsigned short> last = cell_colours(d, map, cells);
+   int still_since = host_phase(wall_ms());
+   bool held = wait_for([&](std::string *note) {
+      std::vector<unsigned short> now = cell_colours(d, map, cells);
+      int phase = host_phase(wall_ms());
+      if (now != last) {
+         last = now;
+         still_since = phase;
+      }
+      int moved = (phase - still_since + 256) % 256;
+      *note = "still for " + std::to_string(moved) + " steps";
+      return moved >= 12;
+   }, 30000, &seen);
+   EXPECT_TRUE(held) << "the colour cells kept changing while nothing could be seen (" << seen << ")";
+
+   int from = host_phase(wall_ms());
+   if (c.unmapped)
+      XMapWindow(d, win);
+   else
+      XDestroyWindow(d, cover);
+   XSync(d, False);
+   bool in_step = wait_for([&](std::string *note) {
+      int k = step_shown();
+      int to = host_phase(wall_ms());
+      *note = "step " + std::to_string(k) + ", clock from " + std::to_string(from) + " to " + std::to_string(to);
+      return k >= 0 && (k - from + 256) % 256 <= (to - from + 256) % 256;
+   }, 60000, &seen);
+   EXPECT_TRUE(in_step) << "not the clock's phase once seen again: " << seen;
+
+   kill(pid, SIGTERM);
+   int code = -1;
+   EXPECT_TRUE(wait_process(pid, 30000, &code));
+   EXPECT_EQ(code, 0) << read_file(tmp + "/out.txt");
+   XCloseDisplay(d);
+   xvfb_stop(&server);
+   remove_tree(tmp);
+}
+
+const hidden_case hidden_cases[] = {
+   { "Unmapped", true },
+   { "Covered", false },
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, Unseen, ::testing::ValuesIn(hidden_cases),
+                         [](const ::testing::TestParamInfo<hidden_case> &i) { return std::string(i.param.name); });
 
 }  // namespace

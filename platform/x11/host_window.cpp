@@ -23,6 +23,7 @@ static int given_w, given_h;       /* size host_window_size last gave */
 static int gone, exposed;
 static int destroyed;               /* the target no longer exists */
 static int input_only;              /* the target takes input, shows nothing */
+static int hidden;                  /* unmapped or fully covered */
 static struct hdc_state dc;
 
 /* A writable colormap: the cells we hold and the picture as cell pixels. */
@@ -40,13 +41,14 @@ static int start_watching(void)
 
    _ld_x11_trap_errors();
    int ok = XGetWindowAttributes(display, target, &attr);
-   XSelectInput(display, target, StructureNotifyMask | ExposureMask);
+   XSelectInput(display, target, StructureNotifyMask | ExposureMask | VisibilityChangeMask);
    if (_ld_x11_untrap_errors() || !ok)
       return 0;
    width = given_w = attr.width;
    height = given_h = attr.height;
    gone = exposed = destroyed = 0;
    input_only = (attr.c_class == InputOnly);
+   hidden = (attr.map_state != IsViewable);
    if (!_ld_x11_dc_open(&dc, display, target))
       return 0;
    return 1;
@@ -105,6 +107,18 @@ static void handle_event(const XEvent *ev)
       case Expose:
          exposed = 1;
          break;
+      case MapNotify:
+         if (ev->xmap.window == target)
+            hidden = 0;
+         break;
+      case UnmapNotify:
+         if (ev->xunmap.window == target)
+            hidden = 1;
+         break;
+      case VisibilityNotify:
+         if (ev->xvisibility.window == target)
+            hidden = (ev->xvisibility.state == VisibilityFullyObscured);
+         break;
       case ClientMessage:
          if (own_window && ev->xclient.format == 32 &&
              (Atom)ev->xclient.data.l[0] == delete_atom)
@@ -139,6 +153,8 @@ static int state_bits(void)
       bits |= HOST_RESIZED;
    if (exposed)
       bits |= HOST_EXPOSED;
+   if (hidden)
+      bits |= HOST_HIDDEN;
    return bits;
 }
 
@@ -150,7 +166,7 @@ int host_window_events(int wait_ms)
       return HOST_GONE;
    take_events();
    bits = state_bits();
-   if (!bits && wait_ms > 0 && !quit_requested()) {
+   if (!(bits & ~HOST_HIDDEN) && wait_ms > 0 && !quit_requested()) {
       struct pollfd pfd[2] = {
          { ConnectionNumber(display), POLLIN, 0 },
          { quit_wake_fd(), POLLIN, 0 },
