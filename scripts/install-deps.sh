@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   xvfb x11-utils xdotool x11-xserver-utils imagemagick
   xscreensaver xsecurelock xserver-xephyr valgrind
-  dpkg-dev fakeroot util-linux
+  dpkg-dev fakeroot util-linux lintian
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 patch
   wine wine64 fonts-wine
 )
