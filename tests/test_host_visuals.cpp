@@ -86,6 +86,9 @@ class PaddedRows : public ::testing::TestWithParam<padded_case> {};
 
 TEST_P(PaddedRows, ValgrindFindsNoUninitialisedBytes)
 {
+#ifdef LUMIDAISY_SANITIZED
+   GTEST_SKIP() << "valgrind cannot run a program built with the sanitizers";
+#endif
    if (!have_program("valgrind"))
       GTEST_SKIP() << "valgrind is not installed (scripts/install-deps.sh installs it)";
    const padded_case &c = GetParam();
