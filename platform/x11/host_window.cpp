@@ -257,6 +257,9 @@ static void store_cells(void)
    XStoreColors(display, cells_map, colours, cell_count);
 }
 
+/* class_name:
+ *  A visual class as Xlib names it.
+ */
 static const char *class_name(int c_class)
 {
    switch (c_class) {
