@@ -18,6 +18,7 @@
 #define HOST_TITLE      "Lumidaisy Screen Saver"
 #define HOST_OWN_WIDTH  640
 #define HOST_OWN_HEIGHT 480
+#define HOST_HIDDEN_WAIT_MS 60000   /* longest sleep while unseen; any event ends it */
 
 static PALETTE built;   /* the gradient as built, phase 0 */
 
@@ -79,34 +80,40 @@ static int build_at_size(void)
 
 /* cycle:
  *  Shows the scene and follows the clock's phase until the window changes
- *  size (returns 0), or a signal or the window's end (returns -1).
+ *  size (returns 0), or a signal or the window's end (returns -1). While
+ *  nothing of the window can be seen nothing is drawn and the process
+ *  sleeps until the window's state changes; seen again, it shows the
+ *  clock's phase of that moment, so that every monitor stays in step.
  */
 static int cycle(void)
 {
-   int shown = host_phase(wall_ms());
+   int shown = -1;   /* the phase on screen; -1: the picture must go up whole */
+   int bits = host_window_events(0);
 
-   set_phase(shown);
-   host_window_show(buffer);
    for (;;) {
-      long long now = wall_ms();
-      /* sleep until the next step's moment */
-      long long next = ((now * HOST_STEPS_PER_SECOND) / 1000 + 1) * 1000 / HOST_STEPS_PER_SECOND;
-      int wait = (int)(next - now);
-      int bits = host_window_events(wait < 1 ? 1 : wait);
-
       if (quit_requested() || (bits & HOST_GONE))
          return -1;
       if (bits & HOST_RESIZED)
          return 0;
-      int phase = host_phase(wall_ms());
-      if (phase != shown) {
+      int wait = HOST_HIDDEN_WAIT_MS;
+      if (bits & HOST_HIDDEN) {
+         shown = -1;
+      }
+      else {
+         int phase = host_phase(wall_ms());
+         if (phase != shown)
+            set_phase(phase);
+         if (shown < 0 || (bits & HOST_EXPOSED))
+            host_window_show(buffer);
+         else if (phase != shown)
+            host_window_cycle(buffer);
          shown = phase;
-         set_phase(phase);
-         host_window_cycle(buffer);
+         /* sleep until the next step's moment */
+         long long now = wall_ms();
+         long long next = ((now * HOST_STEPS_PER_SECOND) / 1000 + 1) * 1000 / HOST_STEPS_PER_SECOND;
+         wait = (next - now < 1) ? 1 : (int)(next - now);
       }
-      else if (bits & HOST_EXPOSED) {
-         host_window_show(buffer);
-      }
+      bits = host_window_events(wait);
    }
 }
 
@@ -141,6 +148,12 @@ int do_host(const host_options *opt)
    }
    if (attached != 0) {
       fprintf(stderr, "lumidaisy: there is no window 0x%lx\n", opt->window_id);
+      return 1;
+   }
+   char why[256];
+   if (!host_window_drawable(why, (int)sizeof(why))) {
+      fprintf(stderr, "lumidaisy: %s\n", why);
+      host_window_close();
       return 1;
    }
 

@@ -137,8 +137,12 @@ int do_settings(HINSTANCE instance, HWND parent)
    for (int i = 0; i < STYLE_COUNT; i++)
       bmp_style[i] = LoadBitmapA(instance, MAKEINTRESOURCEA(IDB_STYLE_FIRST + i));
 
-   /* OK has saved the settings before the dialog ended */
+   /* OK has saved the settings before the dialog ended. The dialog itself
+    * ends only with 1 or 2: 0 means that parent is no window to own it, and
+    * then the dialog is shown without an owner. */
    r = DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_SETTINGS), parent, SettingsDlgProc, 0);
+   if (r == 0 && parent)
+      r = DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_SETTINGS), (HWND)0, SettingsDlgProc, 0);
 
    allegro_exit();
    return (int)r;

@@ -455,6 +455,7 @@ int quit_wake_fd(void);
 #define HOST_GONE     1   /* destroyed or closed, or the display lost */
 #define HOST_RESIZED  2   /* size differs from what host_window_size last gave */
 #define HOST_EXPOSED  4   /* part of it needs the picture again */
+#define HOST_HIDDEN   8   /* unmapped or wholly covered: nothing of it can be seen */
 
 /* host_window_attach: takes window id (0: the default screen's root) as the
  * target, watching its size and end; creates, maps and grabs nothing. 0 on
@@ -467,13 +468,22 @@ int host_window_attach(unsigned long id);
  * -1 without a display. */
 int host_window_create(int w, int h, const char *title);
 
+/* host_window_drawable: non-zero when the target can show the picture: an
+ * InputOutput window whose visual has a sound way to the palette's colours
+ * (TrueColor; StaticGray and StaticColor matched to their fixed cells;
+ * DirectColor through entries it allocates; PseudoColor and GrayScale
+ * through free cells of their colormap, which it takes). Otherwise 0, with
+ * one line in why that names the window's class or visual. */
+int host_window_drawable(char *why, int why_size);
+
 /* host_window_size: the target's current size; clears HOST_RESIZED. */
 void host_window_size(int *w, int *h);
 
 /* host_window_events: takes the events that have arrived and, when no state
- * bit and no quit signal is pending, waits for one up to wait_ms (0: no
- * wait). The HOST_* bits; HOST_EXPOSED clears by being returned, HOST_GONE
- * stays. */
+ * bit but HOST_HIDDEN and no quit signal is pending, waits for one up to
+ * wait_ms (0: no wait). The HOST_* bits; HOST_EXPOSED clears by being
+ * returned, HOST_GONE stays, HOST_HIDDEN holds while the window cannot be
+ * seen (the window's own events tell: a parent unmapped is not seen). */
 int host_window_events(int wait_ms);
 
 /* host_window_show: the whole of bmp (8-bit) at (0, 0) through the library's

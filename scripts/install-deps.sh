@@ -9,9 +9,9 @@ packages=(
   libx11-dev libxext-dev libxinerama-dev libxrandr-dev
   libgtest-dev libbenchmark-dev
   xvfb x11-utils xdotool x11-xserver-utils imagemagick
-  xscreensaver xsecurelock xserver-xephyr
+  xscreensaver xsecurelock xserver-xephyr valgrind
   xserver-xorg-core xserver-xorg-video-dummy
-  dpkg-dev fakeroot util-linux
+  dpkg-dev fakeroot util-linux lintian
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 patch
   wine wine64 fonts-wine nsis
   libwayland-dev libxkbcommon-dev wayland-protocols librust-wayland-protocols-dev

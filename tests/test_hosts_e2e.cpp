@@ -604,7 +604,7 @@ TEST_F(XScreenSaver, FindsTheProgramOfTheDebianPackage)
    std::string hack = root + "/usr/libexec/xscreensaver/lumidaisy";
    for (const std::string &f : { root + "/usr/bin/lumidaisy", hack,
                                  root + "/usr/share/applications/screensavers/lumidaisy.desktop",
-                                 root + "/usr/share/man/man6/lumidaisy.6" })
+                                 root + "/usr/share/man/man6/lumidaisy.6.gz" })
       EXPECT_TRUE(path_exists(f)) << f;
 
    /* Every flag the settings XML can pass is one the program takes. */

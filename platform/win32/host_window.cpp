@@ -4,6 +4,8 @@
  */
 #include "platform/winapi.h"
 
+#include <stdio.h>
+
 int host_window_attach(unsigned long)
 {
    return -1;
@@ -12,6 +14,12 @@ int host_window_attach(unsigned long)
 int host_window_create(int, int, const char *)
 {
    return -1;
+}
+
+int host_window_drawable(char *why, int why_size)
+{
+   snprintf(why, (size_t)why_size, "no window to draw in");
+   return 0;
 }
 
 void host_window_size(int *w, int *h)

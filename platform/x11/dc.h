@@ -11,7 +11,7 @@ struct hdc_state {
    Display *display;
    Window window;
    GC gc;
-   int true_colour;            /* TrueColor or DirectColor visual */
+   int way;                    /* DC_* below: how palette colours become pixels */
    unsigned long mask[3];      /* red, green, blue masks of the visual */
    Visual *visual;
    int depth;
@@ -20,10 +20,30 @@ struct hdc_state {
    XShmSegmentInfo shm;
    int shm_attached;
    int shm_refused;            /* the server would not share memory */
+   /* DC_MATCH: the read-only colormap's cells and their colours */
+   int cell_count;
+   unsigned long cell_pixel[256];
+   unsigned char cell_rgb[256][3];
+   /* DC_LEVELS: per channel (r, g, b), the pixel bits nearest to each
+    * 8-bit value, from the entries allocated in a DirectColor colormap */
+   unsigned long level_bits[3][256];
+   Colormap level_map;
+   int level_count;
+   unsigned long level_pixels[256];
+};
+
+enum {
+   DC_NONE,     /* nothing can be drawn: no sound mapping of colours */
+   DC_MASKS,    /* TrueColor: the colour placed into the channel masks */
+   DC_MATCH,    /* StaticGray, StaticColor: the nearest fixed cell */
+   DC_LEVELS    /* DirectColor: the nearest allocated level per channel */
 };
 
 /* _ld_x11_dc_open:
- *  Prepares the drawing state of an existing window. 0 on failure.
+ *  Prepares the drawing state of an existing window. 0 on failure. The way
+ *  follows the window's visual; writable colormaps (PseudoColor, GrayScale)
+ *  and InputOnly windows get DC_NONE, and so does a DirectColor colormap
+ *  with no entry to spare.
  */
 int _ld_x11_dc_open(struct hdc_state *dc, Display *display, Window window);
 

@@ -27,6 +27,120 @@ void set_gdi_color_format(void)
    _rgb_b_shift_32 = 0;
 }
 
+/* mask_shape:
+ *  The lowest bit and the width of a channel mask.
+ */
+static void mask_shape(unsigned long mask, int *shift, int *bits)
+{
+   *shift = *bits = 0;
+   if (!mask)
+      return;
+   while (!((mask >> *shift) & 1))
+      (*shift)++;
+   while ((mask >> (*shift + *bits)) & 1)
+      (*bits)++;
+}
+
+/* read_fixed_cells:
+ *  The colours of a read-only colormap's cells (StaticGray, StaticColor),
+ *  at most 256, for matching. 0 when there are none to read.
+ */
+static int read_fixed_cells(struct hdc_state *dc, Colormap map)
+{
+   XColor colours[256];
+   int n = dc->visual->map_entries;
+
+   if (map == None || n <= 0 || n > 256)
+      return 0;
+   for (int i = 0; i < n; i++)
+      colours[i].pixel = (unsigned long)i;
+   _ld_x11_trap_errors();
+   XQueryColors(dc->display, map, colours, n);
+   if (_ld_x11_untrap_errors())
+      return 0;
+   for (int i = 0; i < n; i++) {
+      dc->cell_pixel[i] = colours[i].pixel;
+      dc->cell_rgb[i][0] = (unsigned char)(colours[i].red >> 8);
+      dc->cell_rgb[i][1] = (unsigned char)(colours[i].green >> 8);
+      dc->cell_rgb[i][2] = (unsigned char)(colours[i].blue >> 8);
+   }
+   dc->cell_count = n;
+   return 1;
+}
+
+/* allocate_levels:
+ *  Read-only entries in each channel of a DirectColor colormap, evenly
+ *  spread from none to full (as many as a channel has entries, up to 256),
+ *  and for every 8-bit value the pixel bits of the nearest one. 0 when a
+ *  channel gets no entry at all (the colormap is full).
+ */
+static int allocate_levels(struct hdc_state *dc, Colormap map)
+{
+   int shift[3], bits[3], have[3] = { 0, 0, 0 };
+   unsigned long sub[3][256];
+   int value[3][256];
+   int steps = dc->visual->map_entries;
+
+   if (map == None || steps <= 1)
+      return 0;
+   if (steps > 256)
+      steps = 256;
+   for (int c = 0; c < 3; c++) {
+      mask_shape(dc->mask[c], &shift[c], &bits[c]);
+      if (!bits[c])
+         return 0;
+   }
+   dc->level_map = map;
+   for (int k = 0; k < steps; k++) {
+      unsigned short want[3];
+      for (int c = 0; c < 3; c++) {
+         int levels = (bits[c] >= 8) ? 256 : (1 << bits[c]);
+         int j = (k < levels) ? k : levels - 1;
+         want[c] = (unsigned short)(j * 65535 / (levels - 1));
+      }
+      XColor xc;
+      xc.red = want[0];
+      xc.green = want[1];
+      xc.blue = want[2];
+      xc.flags = DoRed | DoGreen | DoBlue;
+      if (!XAllocColor(dc->display, map, &xc))
+         continue;
+      dc->level_pixels[dc->level_count++] = xc.pixel;
+      const unsigned short got[3] = { xc.red, xc.green, xc.blue };
+      for (int c = 0; c < 3; c++) {
+         unsigned long bits_of = xc.pixel & dc->mask[c];
+         int known = 0;
+         for (int i = 0; i < have[c] && !known; i++)
+            known = (sub[c][i] == bits_of);
+         if (!known && have[c] < 256) {
+            sub[c][have[c]] = bits_of;
+            value[c][have[c]++] = got[c] >> 8;
+         }
+      }
+   }
+   if (!have[0] || !have[1] || !have[2])
+      return 0;
+   for (int c = 0; c < 3; c++)
+      for (int v = 0; v < 256; v++) {
+         int best = 0;
+         for (int i = 1; i < have[c]; i++)
+            if (abs(value[c][i] - v) < abs(value[c][best] - v))
+               best = i;
+         dc->level_bits[c][v] = sub[c][best];
+      }
+   return 1;
+}
+
+/* free_levels:
+ *  Gives back the DirectColor entries allocate_levels took.
+ */
+static void free_levels(struct hdc_state *dc)
+{
+   if (dc->level_count && !_ld_x11_connection_lost())
+      XFreeColors(dc->display, dc->level_map, dc->level_pixels, dc->level_count, 0);
+   dc->level_count = 0;
+}
+
 int _ld_x11_dc_open(struct hdc_state *dc, Display *display, Window window)
 {
    XWindowAttributes attr;
@@ -38,10 +152,29 @@ int _ld_x11_dc_open(struct hdc_state *dc, Display *display, Window window)
    dc->window = window;
    dc->visual = attr.visual;
    dc->depth = attr.depth;
-   dc->true_colour = (attr.visual->c_class == TrueColor || attr.visual->c_class == DirectColor);
    dc->mask[0] = attr.visual->red_mask;
    dc->mask[1] = attr.visual->green_mask;
    dc->mask[2] = attr.visual->blue_mask;
+   if (attr.c_class == InputOnly)
+      return 1;   /* no GC, no way: nothing can be drawn there */
+   switch (attr.visual->c_class) {
+      case TrueColor:
+         dc->way = DC_MASKS;
+         break;
+      case StaticGray:
+      case StaticColor:
+         if (read_fixed_cells(dc, attr.colormap))
+            dc->way = DC_MATCH;
+         break;
+      case DirectColor:
+         if (allocate_levels(dc, attr.colormap))
+            dc->way = DC_LEVELS;
+         else
+            free_levels(dc);
+         break;
+      default:
+         break;
+   }
    dc->gc = XCreateGC(display, window, 0, NULL);
    return 1;
 }
@@ -69,6 +202,7 @@ void _ld_x11_dc_close(struct hdc_state *dc)
    if (!dc->display)
       return;
    release_image(dc);
+   free_levels(dc);
    if (dc->gc && !_ld_x11_connection_lost())
       XFreeGC(dc->display, dc->gc);
    dc->gc = NULL;
@@ -129,7 +263,8 @@ static XImage *image_for(struct hdc_state *dc, int w, int h)
       XImage *img = XCreateImage(dc->display, dc->visual, dc->depth, ZPixmap, 0, NULL, w, h, 32, 0);
       if (!img)
          return NULL;
-      img->data = (char *)malloc((size_t)img->bytes_per_line * h);
+      /* zeroed: the padding at the end of each row goes to the server too */
+      img->data = (char *)calloc((size_t)img->bytes_per_line, (size_t)h);
       if (!img->data) {
          XDestroyImage(img);
          return NULL;
@@ -145,15 +280,12 @@ static XImage *image_for(struct hdc_state *dc, int w, int h)
  */
 static unsigned long channel_pixel(int value, unsigned long mask)
 {
-   int shift = 0, bits = 0;
+   int shift, bits;
    unsigned long v;
 
-   if (!mask)
+   mask_shape(mask, &shift, &bits);
+   if (!bits)
       return 0;
-   while (!((mask >> shift) & 1))
-      shift++;
-   while ((mask >> (shift + bits)) & 1)
-      bits++;
    if (bits == 8)
       v = (unsigned long)value;
    else
@@ -161,9 +293,41 @@ static unsigned long channel_pixel(int value, unsigned long mask)
    return (v << shift) & mask;
 }
 
+/* nearest_cell:
+ *  The fixed cell whose colour is nearest to (r, g, b), 0..255 each, by
+ *  distance weighted as the eye weighs brightness; on a grey colormap that
+ *  is the grey of the colour's luminance.
+ */
+static unsigned long nearest_cell(const struct hdc_state *dc, int r, int g, int b)
+{
+   long best = -1;
+   unsigned long pixel = 0;
+
+   for (int i = 0; i < dc->cell_count; i++) {
+      long dr = r - dc->cell_rgb[i][0], dg = g - dc->cell_rgb[i][1], db = b - dc->cell_rgb[i][2];
+      long d = 299 * dr * dr + 587 * dg * dg + 114 * db * db;
+      if (best < 0 || d < best) {
+         best = d;
+         pixel = dc->cell_pixel[i];
+      }
+   }
+   return pixel;
+}
+
+/* rgb8_pixel:
+ *  The window's pixel for an 8-bit-per-channel colour, in its way.
+ */
 static unsigned long rgb8_pixel(const struct hdc_state *dc, int r, int g, int b)
 {
-   return channel_pixel(r, dc->mask[0]) | channel_pixel(g, dc->mask[1]) | channel_pixel(b, dc->mask[2]);
+   switch (dc->way) {
+      case DC_MATCH:
+         return nearest_cell(dc, r, g, b);
+      case DC_LEVELS:
+         return dc->level_bits[0][r] | dc->level_bits[1][g] | dc->level_bits[2][b];
+      default:
+         return channel_pixel(r, dc->mask[0]) | channel_pixel(g, dc->mask[1]) |
+                channel_pixel(b, dc->mask[2]);
+   }
 }
 
 /* component_6:
@@ -200,7 +364,7 @@ static int host_byte_order(void)
 
 /* translate_8:
  *  bmp's indices through the pixel table into img, with fast paths for
- *  32- and 16-bit pixels in the host's byte order.
+ *  8-bit pixels and for 32- and 16-bit pixels in the host's byte order.
  */
 static void translate_8(const unsigned long *pixel, BITMAP *bmp, XImage *img)
 {
@@ -224,6 +388,17 @@ static void translate_8(const unsigned long *pixel, BITMAP *bmp, XImage *img)
       for (int y = 0; y < bmp->h; y++) {
          const unsigned char *src = bmp->line[y];
          uint16_t *dst = (uint16_t *)(img->data + (size_t)y * img->bytes_per_line);
+         for (int x = 0; x < bmp->w; x++)
+            dst[x] = table[src[x]];
+      }
+   }
+   else if (img->bits_per_pixel == 8) {
+      unsigned char table[256];
+      for (int i = 0; i < 256; i++)
+         table[i] = (unsigned char)pixel[i];
+      for (int y = 0; y < bmp->h; y++) {
+         const unsigned char *src = bmp->line[y];
+         unsigned char *dst = (unsigned char *)img->data + (size_t)y * img->bytes_per_line;
          for (int x = 0; x < bmp->w; x++)
             dst[x] = table[src[x]];
       }
@@ -254,7 +429,7 @@ void draw_to_hdc(HDC dc, BITMAP *bmp, int x, int y)
 {
    XImage *img;
 
-   if (!dc || !dc->display || !bmp || !dc->true_colour || _ld_x11_connection_lost())
+   if (!dc || !dc->display || !bmp || dc->way == DC_NONE || _ld_x11_connection_lost())
       return;
    if (bmp->w <= 0 || bmp->h <= 0)
       return;

@@ -1,6 +1,7 @@
 /* The host's window: events on it, and the picture in its visual. A
- * TrueColor window gets the whole picture translated through the palette
- * at every change; a writable colormap gets its cells changed instead.
+ * TrueColor, StaticGray, StaticColor or DirectColor window gets the whole
+ * picture translated through the palette at every change; a writable
+ * colormap gets its cells changed instead.
  */
 #include "platform/winapi.h"
 #include "platform/x11/dc.h"
@@ -8,6 +9,7 @@
 
 #include <X11/Xatom.h>
 #include <poll.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -20,6 +22,8 @@ static int width, height;          /* latest size seen */
 static int given_w, given_h;       /* size host_window_size last gave */
 static int gone, exposed;
 static int destroyed;               /* the target no longer exists */
+static int input_only;              /* the target takes input, shows nothing */
+static int hidden;                  /* unmapped or fully covered */
 static struct hdc_state dc;
 
 /* A writable colormap: the cells we hold and the picture as cell pixels. */
@@ -37,12 +41,14 @@ static int start_watching(void)
 
    _ld_x11_trap_errors();
    int ok = XGetWindowAttributes(display, target, &attr);
-   XSelectInput(display, target, StructureNotifyMask | ExposureMask);
+   XSelectInput(display, target, StructureNotifyMask | ExposureMask | VisibilityChangeMask);
    if (_ld_x11_untrap_errors() || !ok)
       return 0;
    width = given_w = attr.width;
    height = given_h = attr.height;
    gone = exposed = destroyed = 0;
+   input_only = (attr.c_class == InputOnly);
+   hidden = (attr.map_state != IsViewable);
    if (!_ld_x11_dc_open(&dc, display, target))
       return 0;
    return 1;
@@ -101,6 +107,18 @@ static void handle_event(const XEvent *ev)
       case Expose:
          exposed = 1;
          break;
+      case MapNotify:
+         if (ev->xmap.window == target)
+            hidden = 0;
+         break;
+      case UnmapNotify:
+         if (ev->xunmap.window == target)
+            hidden = 1;
+         break;
+      case VisibilityNotify:
+         if (ev->xvisibility.window == target)
+            hidden = (ev->xvisibility.state == VisibilityFullyObscured);
+         break;
       case ClientMessage:
          if (own_window && ev->xclient.format == 32 &&
              (Atom)ev->xclient.data.l[0] == delete_atom)
@@ -135,6 +153,8 @@ static int state_bits(void)
       bits |= HOST_RESIZED;
    if (exposed)
       bits |= HOST_EXPOSED;
+   if (hidden)
+      bits |= HOST_HIDDEN;
    return bits;
 }
 
@@ -146,7 +166,7 @@ int host_window_events(int wait_ms)
       return HOST_GONE;
    take_events();
    bits = state_bits();
-   if (!bits && wait_ms > 0 && !quit_requested()) {
+   if (!(bits & ~HOST_HIDDEN) && wait_ms > 0 && !quit_requested()) {
       struct pollfd pfd[2] = {
          { ConnectionNumber(display), POLLIN, 0 },
          { quit_wake_fd(), POLLIN, 0 },
@@ -237,6 +257,49 @@ static void store_cells(void)
    XStoreColors(display, cells_map, colours, cell_count);
 }
 
+/* class_name:
+ *  A visual class as Xlib names it.
+ */
+static const char *class_name(int c_class)
+{
+   switch (c_class) {
+      case StaticGray:  return "StaticGray";
+      case GrayScale:   return "GrayScale";
+      case StaticColor: return "StaticColor";
+      case PseudoColor: return "PseudoColor";
+      case TrueColor:   return "TrueColor";
+      case DirectColor: return "DirectColor";
+      default:          return "unknown";
+   }
+}
+
+int host_window_drawable(char *why, int why_size)
+{
+   if (!display || !dc.visual) {
+      snprintf(why, (size_t)why_size, "no window to draw in");
+      return 0;
+   }
+   if (input_only) {
+      snprintf(why, (size_t)why_size, "window 0x%lx is InputOnly: nothing can be drawn in it",
+               (unsigned long)target);
+      return 0;
+   }
+   int c_class = dc.visual->c_class;
+   if (c_class == PseudoColor || c_class == GrayScale) {
+      if (take_cells())
+         return 1;
+      snprintf(why, (size_t)why_size,
+               "the %d-bit %s colormap of window 0x%lx has no free colour cells",
+               dc.depth, class_name(c_class), (unsigned long)target);
+      return 0;
+   }
+   if (dc.way != DC_NONE)
+      return 1;
+   snprintf(why, (size_t)why_size, "no colours can be had in the %d-bit %s visual of window 0x%lx",
+            dc.depth, class_name(c_class), (unsigned long)target);
+   return 0;
+}
+
 /* put_cell_picture:
  *  bmp's indices as cell pixels, made once per picture and put whole.
  */
@@ -249,7 +312,8 @@ static void put_cell_picture(BITMAP *bmp)
                                 (unsigned)bmp->w, (unsigned)bmp->h, 32, 0);
       if (!cell_image)
          return;
-      cell_image->data = (char *)malloc((size_t)cell_image->bytes_per_line * bmp->h);
+      /* zeroed: the padding at the end of each row goes to the server too */
+      cell_image->data = (char *)calloc((size_t)cell_image->bytes_per_line, (size_t)bmp->h);
       if (!cell_image->data) {
          XDestroyImage(cell_image);
          cell_image = NULL;
