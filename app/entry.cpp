@@ -5,8 +5,6 @@
 #include <stdlib.h>
 #include <stdio.h>
 
-int previewMode = 0;
-
 #define HOST_MAX_ARGS 64
 
 /* host_line:
@@ -44,11 +42,8 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, char *cmdline, int show)
    if (letter == 'c')
       return do_settings(instance, parent);
 
-   if (letter == 'p') {
-      previewMode = -1;
+   if (letter == 'p')
       return do_preview(instance, previous, parent);
-   }
 
-   previewMode = 0;
    return do_saver();
 }
