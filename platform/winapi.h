@@ -90,13 +90,6 @@ typedef struct PAINTSTRUCT {
 
 /* ---- Constants and macros ---- */
 
-#ifndef TRUE
-#define TRUE 1                     /* Win32 truth */
-#endif
-#ifndef FALSE
-#define FALSE 0                    /* Win32 falsehood */
-#endif
-
 #define LOWORD(l) ((WORD)(((uintptr_t)(l)) & 0xffff))           /* low 16 bits */
 #define HIWORD(l) ((WORD)((((uintptr_t)(l)) >> 16) & 0xffff))   /* high 16 bits */
 #define MAKEWPARAM(lo, hi) ((WPARAM)(((uint32_t)(WORD)(lo)) | (((uint32_t)(WORD)(hi)) << 16)))  /* two halves */
