@@ -374,7 +374,8 @@ void file_replace_abandon(const char *tmp);
 #define FILE_FAILED -1
 PACKFILE *file_create_new_pf(const char *path, int *status);
 
-/* file_remove: removes the file path (not a folder); 0 on success. */
+/* file_remove: removes the file path (not a folder); 0 on success, -1
+ * otherwise. */
 int file_remove(const char *path);
 
 /* get_monitor_rects: the monitors that show the screen, in screen pixels
@@ -398,8 +399,8 @@ void hold_quit_signals(void);
  * in. Call again after anything that installs handlers of its own. */
 void install_quit_signals(void);
 
-/* quit_requested: non-zero once a quit signal has arrived. */
-int quit_requested(void);
+/* quit_requested: true once a quit signal has arrived. */
+bool quit_requested(void);
 
 /* quit_wake_fd: a descriptor that turns readable when a quit signal arrives,
  * for loops that sleep in poll; -1 before install_quit_signals. */

@@ -23,7 +23,8 @@ struct hdc_state {
 };
 
 /* _ld_x11_dc_open:
- *  Prepares the drawing state of an existing window. 0 on failure.
+ *  Prepares the drawing state of an existing window. 0 on success, -1
+ *  when the window cannot be asked for its attributes.
  */
 int _ld_x11_dc_open(struct hdc_state *dc, Display *display, Window window);
 

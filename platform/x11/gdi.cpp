@@ -33,7 +33,7 @@ int _ld_x11_dc_open(struct hdc_state *dc, Display *display, Window window)
 
    memset(dc, 0, sizeof(*dc));
    if (!XGetWindowAttributes(display, window, &attr))
-      return 0;
+      return -1;
    dc->display = display;
    dc->window = window;
    dc->visual = attr.visual;
@@ -43,7 +43,7 @@ int _ld_x11_dc_open(struct hdc_state *dc, Display *display, Window window)
    dc->mask[1] = attr.visual->green_mask;
    dc->mask[2] = attr.visual->blue_mask;
    dc->gc = XCreateGC(display, window, 0, NULL);
-   return 1;
+   return 0;
 }
 
 /* release_image:

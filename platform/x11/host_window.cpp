@@ -43,7 +43,7 @@ static int start_watching(void)
    width = given_w = attr.width;
    height = given_h = attr.height;
    gone = exposed = destroyed = 0;
-   if (!_ld_x11_dc_open(&dc, display, target))
+   if (_ld_x11_dc_open(&dc, display, target) != 0)
       return 0;
    return 1;
 }
