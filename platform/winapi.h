@@ -358,6 +358,12 @@ unsigned process_id(void);
 int file_replace_begin(const char *path, char *tmp, size_t tmp_size,
                        char *target, size_t target_size);
 
+/* file_replace_begin_empty: file_replace_begin for a file that is written
+ * anew: the temporary starts empty (with the file's permissions), so the
+ * file need not be readable. */
+int file_replace_begin_empty(const char *path, char *tmp, size_t tmp_size,
+                             char *target, size_t target_size);
+
 /* file_replace_commit: flushes tmp to the disk and renames it over target,
  * so that target is the old file or the whole new one; 0 on success, -1
  * with tmp removed and target untouched. */
