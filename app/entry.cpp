@@ -5,8 +5,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-int previewMode = 0;
-
 /* switch_line:
  *  argv[1..argc-1] joined by single blanks, however long: the command line
  *  the switch is read from once an option was taken out of it. NULL when

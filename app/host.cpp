@@ -117,16 +117,6 @@ static int cycle(void)
    }
 }
 
-/* seed_from_clock:
- *  Each run's noise differs.
- */
-static void seed_from_clock(void)
-{
-   using namespace std::chrono;
-   srand((unsigned)duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count() ^
-         (unsigned)wall_ms());
-}
-
 int do_host(const host_options *opt)
 {
    int result = 0;
@@ -197,6 +187,5 @@ int run_host(int argc, char **argv)
    }
    if (opt.visual_ignored)
       fprintf(stderr, "lumidaisy: -visual is ignored: the picture uses the window's own visual\n");
-   previewMode = -1;
    return do_host(&opt);
 }

@@ -4,15 +4,18 @@
 
 #include "platform/winapi.h"
 
-/* -1 in the preview mode, 0 otherwise; set by WinMain before a mode starts. */
-extern int previewMode;
-
 /* parse_command_line:
  *  Splits a command line into its mode letter, lowered (bytes above 127 stay
  *  negative), and the parent window: the decimal handle after a blank or ':'
  *  that follows the letter, otherwise the active window.
  */
 int parse_command_line(const char *cmdline, HWND *parent);
+
+/* seed_from_clock:
+ *  Seeds rand() from the clock and the process id, so that each run's noise
+ *  differs, also between runs started in the same second.
+ */
+void seed_from_clock(void);
 
 /* do_saver:
  *  Full-screen mode. -1 when another full-screen run holds the lock,

@@ -11,7 +11,6 @@
 #include <chrono>
 #include <errno.h>
 #include <stdlib.h>
-#include <time.h>
 
 #define PREVIEW_CLASS   "sspreview"
 #define PREVIEW_TITLE   "Lumidaisy Screen Saver"
@@ -139,7 +138,7 @@ int do_preview(HINSTANCE instance, HINSTANCE previous, HWND parent)
    if (!buffer)
       return 1;
 
-   srand((unsigned)time(NULL));
+   seed_from_clock();
    read_config();
    preview_parent = parent;
    pane_checked = std::chrono::steady_clock::now();

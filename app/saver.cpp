@@ -10,7 +10,6 @@
 #include "settings/config.h"
 
 #include <stdlib.h>
-#include <time.h>
 
 int mx, my;
 
@@ -38,11 +37,6 @@ static void install_pacing(void)
    LOCK_FUNCTION(retrace_tick);
    install_timer();
    install_int_ex(retrace_tick, BPS_TO_TIMER(70));
-}
-
-void seed_noise(void)
-{
-   srand((unsigned)time(NULL) ^ (process_id() << 16));
 }
 
 int set_screen_resolution(void)
@@ -176,7 +170,7 @@ int do_saver(void)
    /* The scene's own pictures are 8-bit whatever the screen is. */
    set_color_depth(8);
 
-   seed_noise();
+   seed_from_clock();
    read_config();
    ss_set_cancel(saver_should_end);
    int built = build_screen_scene(monitors, monitor_count);

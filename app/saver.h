@@ -13,11 +13,6 @@
 /* The reference mouse position of the current full-screen run. */
 extern int mx, my;
 
-/* seed_noise:
- *  Seeds rand() from the clock, so that each run's noise differs.
- */
-void seed_noise(void);
-
 /* set_screen_resolution:
  *  Sets the 8-bit full-screen mode at the desktop's resolution (1024x768
  *  when it cannot be queried); where the display refuses 8 bits, a

@@ -189,7 +189,7 @@ int do_saver_wayland(void)
    install_quit_signals();
    set_color_depth(8);
 
-   seed_noise();
+   seed_from_clock();
    read_config();
    build_palette();
    ss_set_cancel(wayland_should_end);

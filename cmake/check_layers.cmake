@@ -4,7 +4,9 @@
 #
 # Layers, lowest first: scene, settings, resources, app, tools. A file may
 # include its own folder and the folders it is allowed below; platform/
-# headers only through platform/winapi.h, except inside platform/ itself.
+# headers only through platform/winapi.h, except inside platform/ itself
+# (so tools/ may use the platform's services too, the file replacement
+# among them).
 # scene/, settings/, resources/ and app/ may not include Xlib, POSIX or Win32
 # headers, nor the library's internals: those belong to platform/<name>/.
 

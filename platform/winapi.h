@@ -90,13 +90,6 @@ typedef struct PAINTSTRUCT {
 
 /* ---- Constants and macros ---- */
 
-#ifndef TRUE
-#define TRUE 1                     /* Win32 truth */
-#endif
-#ifndef FALSE
-#define FALSE 0                    /* Win32 falsehood */
-#endif
-
 #define LOWORD(l) ((WORD)(((uintptr_t)(l)) & 0xffff))           /* low 16 bits */
 #define HIWORD(l) ((WORD)((((uintptr_t)(l)) >> 16) & 0xffff))   /* high 16 bits */
 #define MAKEWPARAM(lo, hi) ((WPARAM)(((uint32_t)(WORD)(lo)) | (((uint32_t)(WORD)(hi)) << 16)))  /* two halves */
@@ -370,6 +363,12 @@ int command_arguments(char ***argv);
 int file_replace_begin(const char *path, char *tmp, size_t tmp_size,
                        char *target, size_t target_size);
 
+/* file_replace_begin_empty: file_replace_begin for a file that is written
+ * anew: the temporary starts empty (with the file's permissions), so the
+ * file need not be readable. */
+int file_replace_begin_empty(const char *path, char *tmp, size_t tmp_size,
+                             char *target, size_t target_size);
+
 /* file_replace_commit: flushes tmp to the disk and renames it over target,
  * so that target is the old file or the whole new one; 0 on success, -1
  * with tmp removed and target untouched. */
@@ -386,7 +385,8 @@ void file_replace_abandon(const char *tmp);
 #define FILE_FAILED -1
 PACKFILE *file_create_new_pf(const char *path, int *status);
 
-/* file_remove: removes the file path (not a folder); 0 on success. */
+/* file_remove: removes the file path (not a folder); 0 on success, -1
+ * otherwise. */
 int file_remove(const char *path);
 
 /* get_monitor_rects: the monitors that show the screen, in screen pixels
@@ -443,8 +443,8 @@ void hold_quit_signals(void);
  * in. Call again after anything that installs handlers of its own. */
 void install_quit_signals(void);
 
-/* quit_requested: non-zero once a quit signal has arrived. */
-int quit_requested(void);
+/* quit_requested: true once a quit signal has arrived. */
+bool quit_requested(void);
 
 /* quit_wake_fd: a descriptor that turns readable when a quit signal arrives,
  * for loops that sleep in poll; -1 before install_quit_signals. */

@@ -5,19 +5,26 @@
 #define LUMIDAISY_MOIRE_H
 
 /* moire_step:
- *  256/steps in double; negative steps and steps >= 2^25 count as 2000.
+ *  The accumulator's step q = 256/steps in double precision. Steps that
+ *  would never finish the turn (negative, or 2^25 and up, where adding q
+ *  no longer moves g) count as the default 2000. 0 gives an infinite step:
+ *  one circle.
  */
 double moire_step(int steps);
 
 /* moire_advance:
- *  g += q (sum in double, compared unrounded with 256, stored as float).
- *  Returns non-zero while the turn goes on, 0 when it is complete.
+ *  Adds q to g in double precision and compares the unrounded sum with 256.
+ *  Below it, stores the sum rounded to single precision in *g and returns
+ *  non-zero; otherwise leaves *g and returns 0 (the turn is complete).
  */
 int moire_advance(float *g, double q);
 
 /* moire_centre:
  *  The centre (*x, *y) of the circle at accumulator value g on a w x h
- *  picture, in pixels, cut toward zero.
+ *  picture, in pixels: x = trunc(w/2 - cos(a) r), y = trunc(h/2 - sin(a) r)
+ *  with r = w/2 and a = pi g / 128. The angle is formed in extended
+ *  precision and rounded to double for cos and sin; product and difference
+ *  are extended too.
  */
 void moire_centre(float g, int w, int h, int *x, int *y);
 

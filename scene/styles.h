@@ -29,8 +29,8 @@ void draw_style_streaks(int start, BITMAP *target);
 void draw_style_noise(int start, BITMAP *target);
 
 /* half_diagonal:
- *  R = trunc(sqrt((w/2)^2 + (h/2)^2)), the largest radius of Circles and
- *  Tubes, in pixels.
+ *  R = trunc(sqrt((w/2)^2 + (h/2)^2)) in double precision, the largest
+ *  radius of Circles and Tubes, in pixels.
  */
 int half_diagonal(const BITMAP *target);
 

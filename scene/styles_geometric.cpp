@@ -13,9 +13,6 @@
 #include <math.h>
 #include <stdlib.h>
 
-/* half_diagonal:
- *  R = trunc(sqrt((w/2)^2 + (h/2)^2)) in double precision, in pixels.
- */
 int half_diagonal(const BITMAP *target)
 {
    int cx = target->w / 2;

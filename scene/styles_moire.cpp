@@ -22,12 +22,6 @@
 
 static const double moire_pi = 3.141592653589793;
 
-/* moire_step:
- *  The accumulator's step q = 256/steps in double precision. Steps that
- *  would never finish the turn (negative, or 2^25 and up, where adding q
- *  no longer moves g) count as the default 2000. 0 gives an infinite step:
- *  one circle.
- */
 double moire_step(int steps)
 {
    if (steps < 0 || steps >= MOIRE_MAX_STEPS)
@@ -37,11 +31,6 @@ double moire_step(int steps)
    return 256.0 / steps;
 }
 
-/* moire_advance:
- *  Adds q to g in double precision and compares the unrounded sum with 256.
- *  Below it, stores the sum rounded to single precision in *g and returns
- *  non-zero; otherwise leaves *g and returns 0 (the turn is complete).
- */
 int moire_advance(float *g, double q)
 {
    double s = (double)*g + q;
@@ -53,12 +42,6 @@ int moire_advance(float *g, double q)
    return 0;
 }
 
-/* moire_centre:
- *  Centre of the circle at position g on a w x h picture:
- *  x = trunc(w/2 - cos(a) r), y = trunc(h/2 - sin(a) r) with r = w/2 and
- *  a = pi g / 128. The angle is formed in extended precision and rounded
- *  to double for cos and sin; product and difference are extended too.
- */
 void moire_centre(float g, int w, int h, int *x, int *y)
 {
    int r = w / 2;

@@ -122,7 +122,6 @@ class PreviewProc : public ::testing::Test {
    void SetUp() override
    {
       register_classes();
-      previewMode = -1;
       direction = 1;
       buffer = create_bitmap(W, H);
       ASSERT_NE(buffer, nullptr);

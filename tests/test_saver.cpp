@@ -104,9 +104,6 @@ protected:
       int code = run_process({ LUMIDAISY_RENDER_BIN, "--size", std::to_string(W) + "x" + std::to_string(H),
                                "--palette-out", pal, bmp },
                              environment, 600000, &out);
-      /* The render tool's stand-in, before the tool itself is merged. */
-      if (code == 2 && out.find("not available yet") != std::string::npos)
-         GTEST_SKIP() << "needs lumidaisy-render, which is not built yet";
       ASSERT_EQ(code, 0) << "the render tool: " << out;
       ASSERT_TRUE(read_bmp8(bmp, &s->pic));
       s->raw_palette = read_file(pal);
@@ -201,9 +198,7 @@ TEST_F(Saver, ShowsTheSceneAndMovesOn)
 {
    settings(circles);
    scene s;
-   render(&s);
-   if (IsSkipped())
-      return;
+   ASSERT_NO_FATAL_FAILURE(render(&s));
 
    pid_t pid = start_saver(env());
    int first = wait_for_scene(s);
@@ -232,9 +227,7 @@ TEST_F(Saver, InputEndsTheRun)
 
    settings(circles);
    scene s;
-   render(&s);
-   if (IsSkipped())
-      return;
+   ASSERT_NO_FATAL_FAILURE(render(&s));
 
    for (const input_case &input : inputs) {
       pid_t pid = start_saver(env());
@@ -289,9 +282,7 @@ TEST_F(Saver, F12HeldDuringGenerationSavesTheFreshScene)
     * (the moire draws about a million circles a second here). */
    settings("[settings]\nstyle = 5\nstyle5_steps = 600000\n");
    scene s;
-   render(&s);
-   if (IsSkipped())
-      return;
+   ASSERT_NO_FATAL_FAILURE(render(&s));
 
    pid_t pid = start_saver(env());
    ASSERT_TRUE(wait_waiting_text()) << "no \"Generating image, please wait...\"";
@@ -321,9 +312,7 @@ TEST_F(Saver, ScreenshotMessageEndsWithTheSaver)
 {
    settings(circles);
    scene s;
-   render(&s);
-   if (IsSkipped())
-      return;
+   ASSERT_NO_FATAL_FAILURE(render(&s));
    for (int sig : { SIGKILL, SIGTERM }) {
       SCOPED_TRACE(strsignal(sig));
       pid_t pid = start_saver(env());
@@ -353,9 +342,7 @@ TEST_F(Saver, F12AtTheEndSavesTheNextFreeName)
    mkdir((data + "/lumidaisy00.bmp").c_str(), 0755);
    ASSERT_EQ(symlink("gone", (data + "/lumidaisy01.bmp").c_str()), 0);
    scene s;
-   render(&s);
-   if (IsSkipped())
-      return;
+   ASSERT_NO_FATAL_FAILURE(render(&s));
 
    pid_t pid = start_saver(env());
    int first = wait_for_scene(s);
@@ -411,9 +398,7 @@ TEST_F(Saver, UnwritableFolderSaysSoAndSavesNothing)
       chmod(data.c_str(), 0555);
    }
    scene s;
-   render(&s);
-   if (IsSkipped())
-      return;
+   ASSERT_NO_FATAL_FAILURE(render(&s));
 
    pid_t pid = start_saver(env());
    ASSERT_GE(wait_for_scene(s), 0);
@@ -449,9 +434,7 @@ TEST_F(Saver, WithoutDataFolderTheShotGoesToTheCurrentFolder)
    ASSERT_EQ(chdir(here), 0);
 
    scene s;
-   render(&s, no_folder);
-   if (IsSkipped())
-      return;
+   ASSERT_NO_FATAL_FAILURE(render(&s, no_folder));
    ASSERT_GE(wait_for_scene(s), 0);
    xdo({ "keydown", "F12" });
    std::string text;
@@ -472,9 +455,7 @@ TEST_F(Saver, OnlyOneFullScreenRunAtATime)
 {
    settings(circles);
    scene s;
-   render(&s);
-   if (IsSkipped())
-      return;
+   ASSERT_NO_FATAL_FAILURE(render(&s));
 
    pid_t first = start_saver(env());
    int k = wait_for_scene(s);

@@ -1,13 +1,14 @@
 /* lumidaisy-render: builds one scene exactly as the saver does and writes
  * it as an 8-bit BMP with its palette.
  *
- * Both files are written to temporaries in their destination folders,
- * flushed, and renamed into place only when both are complete, so a
- * failure or an ending signal leaves nothing partial behind. An output
- * that exists and is not a regular file is refused, as is a palette file
- * that is the picture itself.
+ * Both files are replaced whole through the platform's file replacement:
+ * each is written to a temporary beside it, and both are put in place only
+ * when both are complete, so a failure or an ending signal leaves nothing
+ * partial behind. An output that exists and is not a regular file is
+ * refused, as is a palette file that is the picture itself.
  */
 #include "tools/render_options.h"
+#include "platform/winapi.h"
 #include "scene/scene.h"
 #include "settings/config.h"
 
@@ -26,10 +27,11 @@
 #define PATH_SIZE 4096
 
 /* The temporaries of this run; a signal handler removes them, so they are
- * only changed with the ending signals blocked.
+ * only changed with the ending signals blocked. The targets are the files
+ * they replace (for a link, the file it names).
  */
-static char tmp_bmp[PATH_SIZE];
-static char tmp_pal[PATH_SIZE];
+static char tmp_bmp[PATH_SIZE], target_bmp[PATH_SIZE];
+static char tmp_pal[PATH_SIZE], target_pal[PATH_SIZE];
 
 static const int ending_signals[] = { SIGTERM, SIGINT, SIGHUP, SIGQUIT };
 
@@ -79,56 +81,6 @@ static void fail(const char *fmt, const char *what)
    exit(2);
 }
 
-/* output_mode:
- *  The permission bits a new output gets: those of the file it replaces,
- *  or 0666 less the umask when there is none.
- */
-static mode_t output_mode(const char *path)
-{
-   struct stat st;
-
-   if (stat(path, &st) == 0)
-      return st.st_mode & 07777;
-   mode_t mask = umask(0);
-   umask(mask);
-   return 0666 & ~mask;
-}
-
-/* make_temp:
- *  Creates an empty temporary file next to path with the mode the output
- *  will have, and puts its name in tmp. Returns its descriptor, or -1 when
- *  the folder cannot take it.
- */
-static int make_temp(const char *path, char *tmp, int size)
-{
-   char name[PATH_SIZE];
-
-   if (snprintf(name, sizeof(name), "%s.tmpXXXXXX", path) >= (int)sizeof(name) ||
-       (int)sizeof(name) > size)
-      return -1;
-   block_ending_signals(1);
-   int fd = mkostemp(name, O_CLOEXEC);
-   if (fd >= 0)
-      memcpy(tmp, name, sizeof(name));
-   block_ending_signals(0);
-   if (fd >= 0)
-      fchmod(fd, output_mode(path));
-   return fd;
-}
-
-/* check_output:
- *  Refuses (exit 2) an output that exists and is not a regular file, such
- *  as a folder, a FIFO or a device, even to a user who could replace it.
- *  A link counts as what it names.
- */
-static void check_output(const char *path)
-{
-   struct stat st;
-
-   if (stat(path, &st) == 0 && !S_ISREG(st.st_mode))
-      fail("'%s' exists and is not a regular file", path);
-}
-
 /* resolved_path:
  *  path with its folder made absolute and free of links, into out.
  *  0 when the folder cannot be resolved.
@@ -166,43 +118,50 @@ static int same_file(const char *a, const char *b)
    return strcmp(ra, rb) == 0;
 }
 
-/* write_bmp:
- *  bmp with pal as an 8-bit BMP into the open file fd, flushed to the
- *  disk; closes fd. 0 on failure.
+/* open_temporary:
+ *  The temporary tmp for writing; -1 when it cannot be opened.
  */
-static int write_bmp(int fd, BITMAP *bmp, const RGB *pal)
+static int open_temporary(const char *tmp)
 {
-   int keep = dup(fd);
-   PACKFILE *f = _pack_fdopen(fd, F_WRITE);
-   int ok = (f != NULL && keep >= 0);
+   return open(tmp, O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+}
 
-   if (!f)
-      close(fd);
-   else {
-      *allegro_errno = 0;
-      if (save_bmp_pf(f, bmp, (RGB *)pal) != 0 || pack_ferror(f) || *allegro_errno)
-         ok = 0;
-      if (pack_fclose(f) != 0)
-         ok = 0;
+/* write_bmp:
+ *  bmp with pal as an 8-bit BMP into the temporary tmp. 0 on success, -1
+ *  on failure.
+ */
+static int write_bmp(const char *tmp, BITMAP *bmp, const RGB *pal)
+{
+   int fd = open_temporary(tmp);
+   PACKFILE *f = fd >= 0 ? _pack_fdopen(fd, F_WRITE) : NULL;
+   int failed = 0;
+
+   if (!f) {
+      if (fd >= 0)
+         close(fd);
+      return -1;
    }
-   if (keep >= 0) {
-      if (fsync(keep) != 0)
-         ok = 0;
-      close(keep);
-   }
-   return ok;
+   *allegro_errno = 0;
+   if (save_bmp_pf(f, bmp, (RGB *)pal) != 0 || pack_ferror(f) || *allegro_errno)
+      failed = -1;
+   if (pack_fclose(f) != 0)
+      failed = -1;
+   return failed;
 }
 
 /* write_raw_palette:
- *  The 256 entries of pal as stored: r, g, b, filler, into the open file
- *  fd, flushed to the disk; closes fd. 0 on failure.
+ *  The 256 entries of pal as stored: r, g, b, filler, into the temporary
+ *  tmp. 0 on success, -1 on failure.
  */
-static int write_raw_palette(int fd, const RGB *pal)
+static int write_raw_palette(const char *tmp, const RGB *pal)
 {
    unsigned char data[PAL_SIZE * 4];
    size_t done = 0;
-   int ok = 1;
+   int fd = open_temporary(tmp);
+   int failed = 0;
 
+   if (fd < 0)
+      return -1;
    for (int i = 0; i < PAL_SIZE; i++) {
       data[4 * i] = pal[i].r;
       data[4 * i + 1] = pal[i].g;
@@ -214,16 +173,45 @@ static int write_raw_palette(int fd, const RGB *pal)
       if (n < 0 && errno == EINTR)
          continue;
       if (n <= 0) {
-         ok = 0;
+         failed = -1;
          break;
       }
       done += (size_t)n;
    }
-   if (fsync(fd) != 0)
-      ok = 0;
    if (close(fd) != 0)
-      ok = 0;
-   return ok;
+      failed = -1;
+   return failed;
+}
+
+/* begin_output:
+ *  Starts replacing path: its temporary's name in tmp, the file it
+ *  replaces in target (both PATH_SIZE bytes). Exits with 2 when path
+ *  cannot be replaced, among them an entry that exists and is not a
+ *  regular file (a folder, a FIFO, a device), even for a user who could
+ *  replace it. A link counts as what it names.
+ */
+static void begin_output(const char *path, char *tmp, char *target)
+{
+   block_ending_signals(1);
+   int failed = file_replace_begin_empty(path, tmp, PATH_SIZE, target, PATH_SIZE);
+   if (failed)
+      tmp[0] = '\0';
+   block_ending_signals(0);
+   if (failed)
+      fail("cannot write '%s'", path);
+}
+
+/* commit_output:
+ *  Puts the temporary tmp in place of target, or exits with 2 (the
+ *  temporary gone, target as it was). Call with the ending signals blocked.
+ */
+static void commit_output(char *tmp, const char *target, const char *path)
+{
+   int failed = file_replace_commit(tmp, target);
+
+   tmp[0] = '\0';
+   if (failed)
+      fail("cannot write '%s'", path);
 }
 
 int main(int argc, char **argv)
@@ -240,14 +228,13 @@ int main(int argc, char **argv)
          fail("%s", err);
    }
 
-   check_output(opt.out);
-   if (opt.palette_out) {
-      check_output(opt.palette_out);
-      if (same_file(opt.out, opt.palette_out))
-         fail("--palette-out '%s' is the picture's own file", opt.palette_out);
-   }
+   if (opt.palette_out && same_file(opt.out, opt.palette_out))
+      fail("--palette-out '%s' is the picture's own file", opt.palette_out);
    for (int sig : ending_signals)
       signal(sig, end_on_signal);
+   begin_output(opt.out, tmp_bmp, target_bmp);
+   if (opt.palette_out)
+      begin_output(opt.palette_out, tmp_pal, target_pal);
 
    if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0)
       fail("cannot initialise the graphics library%s", "");
@@ -268,32 +255,17 @@ int main(int argc, char **argv)
    for (long i = 0; i < opt.steps % PAL_SIZE; i++)
       ss_rotate();
 
-   int bmp_fd = make_temp(opt.out, tmp_bmp, sizeof(tmp_bmp));
-   if (bmp_fd < 0)
-      fail("cannot write '%s'", opt.out);
-   int pal_fd = -1;
-   if (opt.palette_out) {
-      pal_fd = make_temp(opt.palette_out, tmp_pal, sizeof(tmp_pal));
-      if (pal_fd < 0)
-         fail("cannot write '%s'", opt.palette_out);
-   }
-
    clamp_palette(p, shown);
-   if (!write_bmp(bmp_fd, buffer, shown))
+   if (write_bmp(tmp_bmp, buffer, shown) != 0)
       fail("cannot write '%s'", opt.out);
-   if (opt.palette_out && !write_raw_palette(pal_fd, p))
+   if (opt.palette_out && write_raw_palette(tmp_pal, p) != 0)
       fail("cannot write '%s'", opt.palette_out);
 
    /* both are complete: put them in place together */
    block_ending_signals(1);
-   if (rename(tmp_bmp, opt.out) != 0)
-      fail("cannot write '%s'", opt.out);
-   tmp_bmp[0] = '\0';
-   if (opt.palette_out) {
-      if (rename(tmp_pal, opt.palette_out) != 0)
-         fail("cannot write '%s'", opt.palette_out);
-      tmp_pal[0] = '\0';
-   }
+   commit_output(tmp_bmp, target_bmp, opt.out);
+   if (opt.palette_out)
+      commit_output(tmp_pal, target_pal, opt.palette_out);
    block_ending_signals(0);
 
    destroy_bitmap(buffer);

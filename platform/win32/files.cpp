@@ -48,8 +48,12 @@ static HANDLE create_temp_beside(const char *target, char *tmp, size_t tmp_size)
    return INVALID_HANDLE_VALUE;
 }
 
-int file_replace_begin(const char *path, char *tmp, size_t tmp_size,
-                       char *target, size_t target_size)
+/* replace_begin:
+ *  file_replace_begin, with the temporary holding a copy of the file's
+ *  contents when keep is true and empty otherwise.
+ */
+static int replace_begin(const char *path, char *tmp, size_t tmp_size,
+                         char *target, size_t target_size, bool keep)
 {
    HANDLE in = INVALID_HANDLE_VALUE;
    DWORD attributes;
@@ -59,15 +63,20 @@ int file_replace_begin(const char *path, char *tmp, size_t tmp_size,
 
    attributes = GetFileAttributesA(target);
    if (attributes != INVALID_FILE_ATTRIBUTES) {
-      /* only a plain file we can read (so its contents are kept) and write */
+      /* only a plain file we can write (and read, when its contents are
+       * kept) */
       if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DEVICE))
          return -1;
-      in = CreateFileA(target, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
-                       FILE_ATTRIBUTE_NORMAL, NULL);
+      in = CreateFileA(target, keep ? GENERIC_READ : 0, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
       if (in == INVALID_HANDLE_VALUE || GetFileType(in) != FILE_TYPE_DISK) {
          if (in != INVALID_HANDLE_VALUE)
             CloseHandle(in);
          return -1;
+      }
+      if (!keep) {
+         CloseHandle(in);
+         in = INVALID_HANDLE_VALUE;
       }
    }
    else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
@@ -90,6 +99,18 @@ int file_replace_begin(const char *path, char *tmp, size_t tmp_size,
       return -1;
    }
    return 0;
+}
+
+int file_replace_begin(const char *path, char *tmp, size_t tmp_size,
+                       char *target, size_t target_size)
+{
+   return replace_begin(path, tmp, tmp_size, target, target_size, true);
+}
+
+int file_replace_begin_empty(const char *path, char *tmp, size_t tmp_size,
+                             char *target, size_t target_size)
+{
+   return replace_begin(path, tmp, tmp_size, target, target_size, false);
 }
 
 int file_replace_commit(const char *tmp, const char *target)

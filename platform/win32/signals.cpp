@@ -29,7 +29,7 @@ void install_quit_signals(void)
       installed = SetConsoleCtrlHandler(on_console_event, TRUE) ? 1 : 0;
 }
 
-int quit_requested(void)
+bool quit_requested(void)
 {
    return quit_flag != 0;
 }

@@ -40,10 +40,11 @@ enum {
 };
 
 /* _ld_x11_dc_open:
- *  Prepares the drawing state of an existing window. 0 on failure. The way
- *  follows the window's visual; writable colormaps (PseudoColor, GrayScale)
- *  and InputOnly windows get DC_NONE, and so does a DirectColor colormap
- *  with no entry to spare.
+ *  Prepares the drawing state of an existing window. 0 on success, -1
+ *  when the window cannot be asked for its attributes. The way follows
+ *  the window's visual; writable colormaps (PseudoColor, GrayScale) and
+ *  InputOnly windows get DC_NONE, and so does a DirectColor colormap with
+ *  no entry to spare.
  */
 int _ld_x11_dc_open(struct hdc_state *dc, Display *display, Window window);
 

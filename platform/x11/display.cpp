@@ -47,9 +47,9 @@ Display *_ld_x11_display(void)
    return display;
 }
 
-int _ld_x11_connection_lost(void)
+bool _ld_x11_connection_lost(void)
 {
-   return lost;
+   return lost != 0;
 }
 
 void _ld_x11_trap_errors(void)

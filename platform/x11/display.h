@@ -14,9 +14,9 @@
 Display *_ld_x11_display(void);
 
 /* _ld_x11_connection_lost:
- *  Non-zero once the connection has broken; nothing may use it afterwards.
+ *  True once the connection has broken; nothing may use it afterwards.
  */
-int _ld_x11_connection_lost(void);
+bool _ld_x11_connection_lost(void);
 
 /* _ld_x11_trap_errors, _ld_x11_untrap_errors:
  *  Bracket requests whose errors the caller wants to see: untrap waits for

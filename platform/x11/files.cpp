@@ -58,8 +58,12 @@ static int resolve_target(const char *path, char *target, size_t size)
    return 0;
 }
 
-int file_replace_begin(const char *path, char *tmp, size_t tmp_size,
-                       char *target, size_t target_size)
+/* replace_begin:
+ *  file_replace_begin, with the temporary holding a copy of the file's
+ *  contents when keep is true and empty otherwise.
+ */
+static int replace_begin(const char *path, char *tmp, size_t tmp_size,
+                         char *target, size_t target_size, bool keep)
 {
    struct stat st;
    int in = -1, out;
@@ -69,15 +73,17 @@ int file_replace_begin(const char *path, char *tmp, size_t tmp_size,
       return -1;
 
    if (lstat(target, &st) == 0) {
-      /* only a regular file we can read (so its contents are kept) and
-       * may write; never open a FIFO or a device */
-      if (!S_ISREG(st.st_mode) || access(target, R_OK | W_OK) != 0)
+      /* only a regular file we may write (and read, when its contents
+       * are kept); never open a FIFO or a device */
+      if (!S_ISREG(st.st_mode) || access(target, keep ? R_OK | W_OK : W_OK) != 0)
          return -1;
-      in = open(target, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-      if (in < 0 || fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-         if (in >= 0)
-            close(in);
-         return -1;
+      if (keep) {
+         in = open(target, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+         if (in < 0 || fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+            if (in >= 0)
+               close(in);
+            return -1;
+         }
       }
       mode = st.st_mode & 07777;
    }
@@ -111,6 +117,18 @@ int file_replace_begin(const char *path, char *tmp, size_t tmp_size,
       return -1;
    }
    return 0;
+}
+
+int file_replace_begin(const char *path, char *tmp, size_t tmp_size,
+                       char *target, size_t target_size)
+{
+   return replace_begin(path, tmp, tmp_size, target, target_size, true);
+}
+
+int file_replace_begin_empty(const char *path, char *tmp, size_t tmp_size,
+                             char *target, size_t target_size)
+{
+   return replace_begin(path, tmp, tmp_size, target, target_size, false);
 }
 
 /* sync_folder:

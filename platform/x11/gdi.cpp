@@ -147,7 +147,7 @@ int _ld_x11_dc_open(struct hdc_state *dc, Display *display, Window window)
 
    memset(dc, 0, sizeof(*dc));
    if (!XGetWindowAttributes(display, window, &attr))
-      return 0;
+      return -1;
    dc->display = display;
    dc->window = window;
    dc->visual = attr.visual;
@@ -156,7 +156,7 @@ int _ld_x11_dc_open(struct hdc_state *dc, Display *display, Window window)
    dc->mask[1] = attr.visual->green_mask;
    dc->mask[2] = attr.visual->blue_mask;
    if (attr.c_class == InputOnly)
-      return 1;   /* no GC, no way: nothing can be drawn there */
+      return 0;   /* no GC, no way: nothing can be drawn there */
    switch (attr.visual->c_class) {
       case TrueColor:
          dc->way = DC_MASKS;
@@ -176,7 +176,7 @@ int _ld_x11_dc_open(struct hdc_state *dc, Display *display, Window window)
          break;
    }
    dc->gc = XCreateGC(display, window, 0, NULL);
-   return 1;
+   return 0;
 }
 
 /* release_image:

@@ -49,7 +49,7 @@ static int start_watching(void)
    gone = exposed = destroyed = 0;
    input_only = (attr.c_class == InputOnly);
    hidden = (attr.map_state != IsViewable);
-   if (!_ld_x11_dc_open(&dc, display, target))
+   if (_ld_x11_dc_open(&dc, display, target) != 0)
       return 0;
    return 1;
 }

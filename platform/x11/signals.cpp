@@ -103,7 +103,7 @@ void install_quit_signals(void)
    pthread_sigmask(SIG_UNBLOCK, &set, NULL);
 }
 
-int quit_requested(void)
+bool quit_requested(void)
 {
    return quit_flag != 0;
 }

@@ -121,7 +121,6 @@ int main(int argc, char **argv)
       return 1;
    if (high)
       check(above_4gb(buffer->line[0]), "buffer's rows lie above 4 GB");
-   previewMode = -1;
    read_config();
    ss_init();
 

@@ -48,16 +48,16 @@ void _ld_x11_ctl_note_mouse(int flags)
    press_in++;
 }
 
-int _ld_x11_ctl_take_click(int *x, int *y)
+bool _ld_x11_ctl_take_click(int *x, int *y)
 {
    if (press_out == press_in)
-      return 0;
+      return false;
    if (x)
       *x = press_x[press_out % PRESS_QUEUE];
    if (y)
       *y = press_y[press_out % PRESS_QUEUE];
    press_out++;
-   return 1;
+   return true;
 }
 
 /* take_handled_press:

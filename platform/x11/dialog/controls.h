@@ -44,11 +44,11 @@ extern volatile int _ld_x11_ctl_close_requested;
 void _ld_x11_ctl_note_mouse(int flags);
 
 /* _ld_x11_ctl_take_click:
- *  Takes the oldest press not yet handled: non-zero when there was one, its
+ *  Takes the oldest press not yet handled: true when there was one, its
  *  position in *x, *y when they are given. Every control's click handler
  *  takes the press it handles.
  */
-int _ld_x11_ctl_take_click(int *x, int *y);
+bool _ld_x11_ctl_take_click(int *x, int *y);
 
 /* _ld_x11_ctl_click_object:
  *  Sends MSG_CLICK to d for a press already taken with _ld_x11_ctl_take_click.

@@ -65,11 +65,11 @@ void _ld_x11_dm_close(void)
    control_count = 0;
 }
 
-int _ld_x11_dm_ended(INT_PTR *result)
+bool _ld_x11_dm_ended(INT_PTR *result)
 {
    if (ended && result)
       *result = end_result;
-   return ended;
+   return ended != 0;
 }
 
 int _ld_x11_dm_control_count(void)

@@ -57,9 +57,9 @@ void _ld_x11_dm_open(const dlg_template *tmpl, HWND handle, DLGPROC proc, LPARAM
 void _ld_x11_dm_close(void);
 
 /* _ld_x11_dm_ended:
- *  Non-zero once the procedure has called EndDialog; *result gets its value.
+ *  True once the procedure has called EndDialog; *result gets its value.
  */
-int _ld_x11_dm_ended(INT_PTR *result);
+bool _ld_x11_dm_ended(INT_PTR *result);
 
 int _ld_x11_dm_control_count(void);
 dm_control *_ld_x11_dm_control_at(int index);

@@ -31,13 +31,13 @@ static int note_window_error(Display *, XErrorEvent *)
    return 0;
 }
 
-int _ld_x11_library_window_gone(void)
+bool _ld_x11_library_window_gone(void)
 {
    XWindowAttributes attr;
    int ok;
 
    if (!_xwin.display || !_xwin.window)
-      return -1;
+      return true;
    XLOCK();
    XSync(_xwin.display, False);
    window_error = 0;
@@ -48,7 +48,7 @@ int _ld_x11_library_window_gone(void)
    XSync(_xwin.display, False);
    XSetErrorHandler(old);
    XUNLOCK();
-   return (!ok || window_error) ? -1 : 0;
+   return !ok || window_error;
 }
 
 void _ld_x11_ignore_errors(void)

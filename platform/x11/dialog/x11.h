@@ -16,10 +16,10 @@ unsigned long _ld_x11_library_window(void);
 void _ld_x11_set_transient(unsigned long owner);
 
 /* _ld_x11_library_window_gone:
- *  -1 when the library's window no longer exists (another client destroyed
- *  it), else 0.
+ *  True when the library's window no longer exists (another client
+ *  destroyed it).
  */
-int _ld_x11_library_window_gone(void);
+bool _ld_x11_library_window_gone(void);
 
 /* _ld_x11_ignore_errors:
  *  From now on X errors are ignored: for shutting the library down after

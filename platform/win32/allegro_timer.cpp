@@ -1,26 +1,8 @@
-/* The seam's own services on Windows, beyond the Win32 calls the program
- * makes directly.
- */
+/* The library's timer for a library started without hardware. */
 #include "platform/winapi.h"
 
 #include <allegro/internal/aintern.h>
 #include <allegro/platform/aintwin.h>
-
-#include <stdlib.h>
-
-int command_arguments(char ***argv)
-{
-   /* the C runtime's split of the command line */
-   *argv = __argv;
-   return __argc;
-}
-
-const char *app_data_folder(void)
-{
-   const char *appdata = getenv("APPDATA");
-
-   return (appdata && appdata[0]) ? appdata : NULL;
-}
 
 static _DRIVER_INFO *windows_timers(void)
 {
@@ -41,22 +23,4 @@ int install_timer_without_hardware(void)
       system_driver->timer_drivers = windows_timers;
    }
    return install_timer();
-}
-
-int path_entry_state(const char *path)
-{
-   if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES)
-      return 1;
-   switch (GetLastError()) {
-      case ERROR_FILE_NOT_FOUND:
-      case ERROR_PATH_NOT_FOUND:
-         return 0;
-      default:
-         return -1;
-   }
-}
-
-unsigned process_id(void)
-{
-   return (unsigned)GetCurrentProcessId();
 }
