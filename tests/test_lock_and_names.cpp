@@ -354,7 +354,7 @@ TEST_F(LockFolders, OnlyAFolderNobodyElseCanWriteHoldsTheLockFile)
       EXPECT_EQ(in_appdata, strcmp(c.holder, "appdata") == 0);
       EXPECT_TRUE(ReleaseMutex(h));
       if (geteuid() == 0)
-         chown(runtime.c_str(), 0, (gid_t)-1);
+         EXPECT_EQ(chown(runtime.c_str(), 0, (gid_t)-1), 0);
    }
 
    /* Without a private runtime folder, the data folder holds it when no
@@ -392,7 +392,7 @@ TEST_F(LockFolders, OnlyAFolderNobodyElseCanWriteHoldsTheLockFile)
       }
    }
    if (pw)
-      chown(appdata.c_str(), (uid_t)-1, pw->pw_gid);
+      EXPECT_EQ(chown(appdata.c_str(), (uid_t)-1, pw->pw_gid), 0);
 
    /* Neither folder private: the home folder the password database names
     * holds it when it is private, else there is no lock at all rather than
