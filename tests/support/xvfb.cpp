@@ -25,14 +25,70 @@ static void install_quiet_handler(void)
    XSetErrorHandler(quiet_x_error);
 }
 
+/* The authorization file of this test process: one entry per server it
+ * started, in a private folder made at the first start and removed at
+ * exit. XAUTHORITY names it for the process and so for its children only.
+ */
+static std::string auth_folder;
+
+static void remove_auth_folder(void)
+{
+   remove_tree(auth_folder);
+}
+
+std::string x_auth_file(void)
+{
+   if (auth_folder.empty()) {
+      auth_folder = make_temp_dir();
+      if (auth_folder.empty())
+         return std::string();
+      atexit(remove_auth_folder);
+      setenv("XAUTHORITY", (auth_folder + "/client").c_str(), 1);
+   }
+   return auth_folder + "/client";
+}
+
+/* new_cookie:
+ *  16 random bytes in hex; empty when there is no randomness to be had.
+ */
+static std::string new_cookie(void)
+{
+   unsigned char raw[16];
+   int fd = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
+   if (fd < 0)
+      return std::string();
+   bool ok = read(fd, raw, sizeof(raw)) == (ssize_t)sizeof(raw);
+   close(fd);
+   if (!ok)
+      return std::string();
+   char hex[40];
+   for (int i = 0; i < 16; i++)
+      snprintf(hex + 2 * i, 3, "%02x", raw[i]);
+   return hex;
+}
+
 bool x_server_start(xvfb_server *server, const std::vector<std::string> &args,
                     const std::string &host)
 {
+   /* Its own cookie in a server file of its own (the server trusts every
+    * entry of that file); clients get it under the display's number once
+    * that is known. */
+   std::string client = x_auth_file(), cookie = new_cookie(), out;
+   if (client.empty() || cookie.empty())
+      return false;
+   static int servers;
+   std::string server_auth = auth_folder + "/server" + std::to_string(++servers);
+   if (run_process({ "xauth", "-q", "-f", server_auth, "add", ":0", "MIT-MAGIC-COOKIE-1", cookie },
+                   {}, 30000, &out) != 0)
+      return false;
+
    int fds[2];
    if (pipe(fds) != 0)
       return false;
 
    std::vector<std::string> argv = args;
+   argv.push_back("-auth");
+   argv.push_back(server_auth);
    argv.push_back("-displayfd");
    argv.push_back(std::to_string(fds[1]));
    std::vector<char *> cargv;
@@ -84,6 +140,12 @@ bool x_server_start(xvfb_server *server, const std::vector<std::string> &args,
       return false;
    }
 
+   if (run_process({ "xauth", "-q", "-f", client, "add", ":" + number, "MIT-MAGIC-COOKIE-1", cookie },
+                   {}, 30000, &out) != 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, NULL, 0);
+      return false;
+   }
    server->pid = pid;
    server->display = ":" + number;
    install_quiet_handler();

@@ -14,13 +14,22 @@ struct xvfb_server {
    std::string display;   /* ":N" */
 };
 
+/* x_auth_file:
+ *  The X authorization file of this test process, which holds one cookie
+ *  for each server it started (each server accepts only its own). Made at
+ *  the first call in a private folder, named by XAUTHORITY in the process's
+ *  environment (so its children use it too), removed at exit.
+ */
+std::string x_auth_file(void);
+
 /* Starts Xvfb with one screen of w x h at the given depth and waits until it
  * accepts connections. Returns false (with *server untouched) on failure.
  */
 bool xvfb_start(xvfb_server *server, int w = 1024, int h = 768, int depth = 24);
 
 /* Starts the X server program args[0] (Xvfb, Xephyr) with the other
- * arguments and -displayfd, on a free display number, with DISPLAY set to
+ * arguments, -auth with a cookie of its own and -displayfd, on a free
+ * display number, with DISPLAY set to
  * host when that is not empty (a nested server's host), and waits until it
  * accepts connections. Returns false (with *server untouched) on failure.
  */
