@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Windows screen saver: build-win/lumidaisy.scr, cross-compiled
 # with mingw-w64 on a static Allegro 4.4 for Windows (built once by
-# scripts/build-allegro-win.sh and kept in build-win/deps/).
+# scripts/build-allegro-win.sh and kept in the user's cache folder).
 #
 #   bash scripts/build-windows.sh [BUILD_DIR]      (default: build-win)
 #
