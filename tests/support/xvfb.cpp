@@ -1,5 +1,6 @@
 #include "tests/support/xvfb.h"
 #include "tests/support/process.h"
+#include "tests/support/wait.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -259,33 +260,82 @@ std::vector<unsigned long> x_find_windows(const std::string &display, const std:
 
 unsigned long x_wait_window(const std::string &display, const std::string &name, int timeout_ms)
 {
-   for (int waited = 0; waited <= timeout_ms; waited += 50) {
+   unsigned long viewable = 0;
+   wait_until([&] {
       Display *d = XOpenDisplay(display.c_str());
-      if (d) {
-         std::vector<unsigned long> found;
-         find_below(d, DefaultRootWindow(d), name, &found);
-         for (unsigned long w : found) {
-            XWindowAttributes attr;
-            if (XGetWindowAttributes(d, (Window)w, &attr) && attr.map_state == IsViewable) {
-               XCloseDisplay(d);
-               return w;
-            }
-         }
-         XCloseDisplay(d);
+      if (!d)
+         return false;
+      std::vector<unsigned long> found;
+      find_below(d, DefaultRootWindow(d), name, &found);
+      for (unsigned long w : found) {
+         XWindowAttributes attr;
+         if (!viewable && XGetWindowAttributes(d, (Window)w, &attr) && attr.map_state == IsViewable)
+            viewable = w;
       }
-      usleep(50000);
-   }
-   return 0;
+      XCloseDisplay(d);
+      return viewable != 0;
+   }, timeout_ms);
+   return viewable;
 }
 
-void x_focus_pointer_root(const std::string &display)
+bool x_focus_pointer_root(const std::string &display, int timeout_ms)
+{
+   return x_give_focus(display, PointerRoot, timeout_ms);
+}
+
+bool x_focus_within(const std::string &display, unsigned long win, unsigned long *focus)
 {
    Display *d = XOpenDisplay(display.c_str());
    if (!d)
-      return;
-   XSetInputFocus(d, PointerRoot, RevertToPointerRoot, CurrentTime);
-   XSync(d, False);
+      return false;
+   Window at = 0;
+   int revert;
+   XGetInputFocus(d, &at, &revert);
+   if (focus)
+      *focus = at;
+   bool within = at == PointerRoot;
+   for (Window w = at; !within && w != None && w != PointerRoot;) {
+      if (w == (Window)win) {
+         within = true;
+         break;
+      }
+      Window root, parent, *children = NULL;
+      unsigned int count = 0;
+      if (!XQueryTree(d, w, &root, &parent, &children, &count))
+         break;
+      if (children)
+         XFree(children);
+      w = parent == root ? None : parent;
+   }
    XCloseDisplay(d);
+   return within;
+}
+
+bool x_give_focus(const std::string &display, unsigned long win, int timeout_ms, std::string *seen)
+{
+   Display *d = XOpenDisplay(display.c_str());
+   if (!d) {
+      if (seen)
+         *seen = "display " + display + " cannot be opened";
+      return false;
+   }
+   bool held = wait_for([&](std::string *note) {
+                           Window focus = 0;
+                           int revert;
+                           XGetInputFocus(d, &focus, &revert);
+                           if (focus == (Window)win)
+                              return true;
+                           char text[64];
+                           snprintf(text, sizeof(text), "the focus is on %s0x%lx",
+                                    focus == PointerRoot ? "the pointer's root " : focus == None ? "nothing " : "",
+                                    (unsigned long)focus);
+                           *note = text;
+                           XSetInputFocus(d, (Window)win, RevertToPointerRoot, CurrentTime);
+                           XSync(d, False);
+                           return false;
+                        }, timeout_ms, seen);
+   XCloseDisplay(d);
+   return held;
 }
 
 void x_send_close(const std::string &display, unsigned long win)

@@ -69,8 +69,23 @@ unsigned long x_wait_window(const std::string &display, const std::string &name,
 
 /* Gives the keyboard to whichever window is under the pointer, as on a
  * fresh server: after a focused window goes, the focus may be left on
- * nothing, and keys then reach no one. */
-void x_focus_pointer_root(const std::string &display);
+ * nothing, and keys then reach no one. Waits (up to timeout_ms) until the
+ * server says so; false when it does not. */
+bool x_focus_pointer_root(const std::string &display, int timeout_ms = 30000);
+
+/* x_focus_within:
+ *  Whether the keyboard focus is on win or a window inside it, or follows
+ *  the pointer (PointerRoot); *focus (when given) is where it is, None
+ *  (0) when on nothing.
+ */
+bool x_focus_within(const std::string &display, unsigned long win, unsigned long *focus = nullptr);
+
+/* x_give_focus:
+ *  Gives the keyboard focus to window win (or PointerRoot) and waits (up to timeout_ms)
+ *  until the server says win has it; false with what has it in *seen.
+ */
+bool x_give_focus(const std::string &display, unsigned long win, int timeout_ms,
+                  std::string *seen = nullptr);
 
 /* What a window manager's close button does: WM_DELETE_WINDOW to win. */
 void x_send_close(const std::string &display, unsigned long win);
