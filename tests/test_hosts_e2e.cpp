@@ -593,12 +593,24 @@ TEST_F(XScreenSaver, TwoMonitorsCycleInStep)
 
    std::vector<pid_t> savers = our_savers(2);
    EXPECT_EQ(savers.size(), 2u) << "one saver per monitor";
-   /* one grab of both monitors: the same moment on each */
-   std::vector<int> steps = wait_scenes(display, 1824, 768, { { &left, 0, 0 }, { &right, 800, 0 } },
-                                        -1, 60000);
+   /* one grab of both monitors: the same moment on each. A saver kept
+    * from the CPU for a moment shows an older step, so the phases count
+    * once three grabs at different steps have found them together. */
+   std::vector<int> steps;
+   std::string phases;
+   int together = 0, last = -1;
+   bool in_step = wait_until([&] {
+      steps = wait_scenes(display, 1824, 768, { { &left, 0, 0 }, { &right, 800, 0 } }, last, 60000);
+      if (steps.size() != 2u)
+         return true;
+      last = steps[0];
+      int apart = (steps[0] - steps[1] + 256) % 256;
+      phases += " " + std::to_string(steps[0]) + "/" + std::to_string(steps[1]);
+      together = std::min(apart, 256 - apart) <= 1 ? together + 1 : 0;
+      return together >= 3;
+   }, 60000);
    ASSERT_EQ(steps.size(), 2u) << "each monitor shows a scene of its own size";
-   int apart = (steps[0] - steps[1] + 256) % 256;
-   EXPECT_LE(std::min(apart, 256 - apart), 1) << "phases " << steps[0] << " and " << steps[1];
+   EXPECT_TRUE(in_step) << "phases seen:" << phases;
 
    command("-deactivate");
    EXPECT_TRUE(all_gone(savers, 30000));
@@ -740,7 +752,10 @@ TEST_P(Xsecurelock, ShowsTheSceneAndEndsWithTheLocker)
 
    std::vector<int> k = wait_scenes(server.display, 1024, 768, { { &s, 0, 0 } }, -1, 60000);
    ASSERT_EQ(k.size(), 1u) << "the scene never showed: " << read_file(tmp + "/locker.txt");
-   std::vector<pid_t> savers = processes_of(arg0);
+   std::vector<pid_t> savers;
+   for (pid_t pid : processes_of(arg0))
+      if (on_display(pid, server.display))
+         savers.push_back(pid);
    ASSERT_EQ(savers.size(), 1u);
 
    /* Without a password it ends only by being killed; its windows go. */

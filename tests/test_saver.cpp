@@ -496,8 +496,11 @@ TEST_F(Saver, OnlyOneFullScreenRunAtATime)
    unsigned long dialog_win = x_wait_window(second.display, "Dialog", 20000);
    EXPECT_NE(dialog_win, 0u) << "the settings dialog did not open beside the saver";
    if (dialog_win) {
-      run_process({ "xdotool", "key", "--window", std::to_string(dialog_win), "Escape" },
-                  { "DISPLAY=" + second.display }, 10000);
+      /* the key once the dialog holds the focus, so that it comes after
+       * the dialog has heard it got it */
+      std::string seen;
+      EXPECT_TRUE(x_give_focus(second.display, dialog_win, 30000, &seen)) << seen;
+      EXPECT_EQ(xdotool_run(second.display, { "key", "Escape" }), 0);
       EXPECT_TRUE(wait_process(dialog, 20000, &code));
       EXPECT_EQ(code, 2);
    }
