@@ -92,6 +92,10 @@ protected:
 
    int xdo(const std::vector<std::string> &args)
    {
+      /* keys reach the window under the pointer only while the focus
+       * follows it: a window that went may have left it on nothing */
+      if (args[0].compare(0, 3, "key") == 0 && !x_focus_pointer_root(server.display))
+         return -1;
       return xdotool_run(server.display, args);
    }
 
@@ -445,6 +449,11 @@ TEST_F(Saver, WithoutDataFolderTheShotGoesToTheCurrentFolder)
    const std::vector<std::string> no_folder = { "APPDATA", "XDG_CONFIG_HOME", "HOME" };
    std::vector<std::string> environment = no_folder;
    environment.push_back("DISPLAY=" + server.display);
+   /* the lock then falls back to the user's home folder, which every run
+    * of the user on this machine shares: a runtime folder of its own */
+   std::string runtime = tmp + "/runtime";
+   ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+   environment.push_back("XDG_RUNTIME_DIR=" + runtime);
    pid_t pid = start_saver(environment);
    ASSERT_EQ(chdir(here), 0);
 
