@@ -4,11 +4,16 @@
 #
 #   bash scripts/build-allegro-win.sh [BUILD_DIR]      (default: build-win)
 #
-# The result goes to BUILD_DIR/deps/allegro-<sha256 of the tarball>/ (include/,
-# lib/liballeg.a) and is reused when it is already there; the folder's name
-# is printed on the last line. The source comes through apt with a private
-# deb-src copy of this machine's apt sources: the system's apt configuration
-# is neither read for sources nor changed.
+# The result (include/, lib/liballeg.a) is kept in the user's cache folder,
+# ${XDG_CACHE_HOME:-$HOME/.cache}/lumidaisy/allegro-win/<key>/, where the key
+# is the hash of the source tarball's SHA-256, the patches and the toolchain
+# file: any build folder and any checkout reuse it, and a changed patch
+# builds a new one. The folder's name is printed on the last line. A build
+# already in BUILD_DIR/deps/allegro-<sha256>/ with the same patches (as
+# earlier versions of this script made) is taken into the cache instead of
+# being rebuilt. The source comes through apt with a private deb-src copy of
+# this machine's apt sources: the system's apt configuration is neither read
+# for sources nor changed. Two runs at once wait for each other.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(realpath -m "${1:-$root/build-win}")"
@@ -16,19 +21,36 @@ jobs="${JOBS:-$(nproc)}"
 
 tarball=allegro4.4_4.4.3.1.orig.tar.gz
 sha256=ec19dbc9a021244582b4819b3583ee594b50141f9fcf6944a4ed8069cbf8d4d4
-deps="$build/deps"
-prefix="$deps/allegro-$sha256"
 patches="$root/platform/win32/allegro-patches"
+cache="${XDG_CACHE_HOME:-$HOME/.cache}/lumidaisy/allegro-win"
 
 # The patches are part of the cache's identity: a changed patch rebuilds.
 stamp="$(cat "$patches"/*.patch "$root/cmake/mingw-w64-x86_64.cmake" | sha256sum | cut -c1-16)"
-if [ -f "$prefix/lib/liballeg.a" ] && [ "$(cat "$prefix/.patches" 2>/dev/null)" = "$stamp" ]; then
+key="$( (echo "$sha256"; cat "$patches"/*.patch "$root/cmake/mingw-w64-x86_64.cmake") | sha256sum | cut -c1-24)"
+prefix="$cache/$key"
+deps="$cache/source"
+old="$build/deps/allegro-$sha256"
+
+mkdir -p "$cache" "$deps"
+exec 9>"$cache/.lock"
+flock 9
+
+if [ -f "$prefix/lib/liballeg.a" ]; then
    echo "$prefix"
    exit 0
 fi
+if [ -f "$old/lib/liballeg.a" ] && [ "$(cat "$old/.patches" 2>/dev/null)" = "$stamp" ]; then
+   rm -rf "$prefix.new"
+   cp -a "$old" "$prefix.new"
+   mv "$prefix.new" "$prefix"
+   echo "$prefix"
+   exit 0
+fi
+if [ ! -f "$deps/$tarball" ] && [ -f "$build/deps/$tarball" ]; then
+   cp "$build/deps/$tarball" "$deps/$tarball"
+fi
 
-mkdir -p "$deps"
-work="$deps/allegro-work"
+work="$cache/work-$key"
 rm -rf "$work"
 mkdir -p "$work/apt/sources.list.d" "$work/apt/lists/partial" "$work/apt/cache/archives/partial" "$work/src"
 
@@ -85,11 +107,11 @@ for p in "$patches"/*.patch; do
    patch -s -p1 -d "$srcdir" < "$p"
 done
 
-rm -rf "$prefix"
+rm -rf "$prefix" "$prefix.new"
 cmake -S "$srcdir" -B "$work/build" \
    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
    -DCMAKE_BUILD_TYPE=Release \
-   -DCMAKE_INSTALL_PREFIX="$prefix" \
+   -DCMAKE_INSTALL_PREFIX="$prefix.new" \
    -DSHARED=OFF \
    -DWANT_ALLEGROGL=OFF -DWANT_LOADPNG=OFF -DWANT_LOGG=OFF -DWANT_JPGALLEG=OFF \
    -DWANT_EXAMPLES=OFF -DWANT_TOOLS=OFF -DWANT_TESTS=OFF \
@@ -100,6 +122,7 @@ cmake --build "$work/build" -j "$jobs" >"$work/build.log" 2>&1 \
    || { tail -n 30 "$work/build.log" >&2; exit 1; }
 cmake --install "$work/build" >"$work/install.log" 2>&1 \
    || { tail -n 30 "$work/install.log" >&2; exit 1; }
-echo "$stamp" > "$prefix/.patches"
+echo "$stamp" > "$prefix.new/.patches"
+mv "$prefix.new" "$prefix"
 rm -rf "$work"
 echo "$prefix"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Windows screen saver: build-win/lumidaisy.scr, cross-compiled
 # with mingw-w64 on a static Allegro 4.4 for Windows (built once by
-# scripts/build-allegro-win.sh and kept in build-win/deps/), and its
-# installer build-win/lumidaisy-setup.exe (NSIS).
+# scripts/build-allegro-win.sh and kept in the user's cache folder), and
+# its installer build-win/lumidaisy-setup.exe (NSIS).
 #
 #   bash scripts/build-windows.sh [BUILD_DIR]      (default: build-win)
 #

@@ -8,7 +8,7 @@ packages=(
   liballegro4-dev
   libx11-dev libxext-dev libxinerama-dev libxrandr-dev
   libgtest-dev libbenchmark-dev
-  xvfb x11-utils xdotool x11-xserver-utils imagemagick
+  xvfb xauth x11-utils xdotool x11-xserver-utils imagemagick
   xscreensaver xsecurelock xserver-xephyr valgrind
   xserver-xorg-core xserver-xorg-video-dummy
   dpkg-dev fakeroot util-linux lintian

@@ -1,29 +1,95 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test twice: once plain,
-# once under AddressSanitizer + UndefinedBehaviorSanitizer; then builds the
-# Windows screen saver and runs its tests under Wine.
-set -euo pipefail
+# Installs what is missing, builds, and runs every test in three parts:
+# plain, under AddressSanitizer + UndefinedBehaviorSanitizer, and the
+# Windows screen saver under Wine. Every part runs even when an earlier one
+# failed; a summary of the parts comes last, and the exit status is 1 when
+# any part failed.
+#
+#   bash scripts/test.sh [--repeat N] [plain] [sanitized] [windows]
+#
+# Part names choose the parts (default: all three). --repeat N runs each
+# chosen part's end-to-end tests (ctest label e2e; all of the Windows ones)
+# N times, stopping a test at its first failure, instead of the whole part
+# once. Independent test programs run in parallel (ctest -j); a failing
+# end-to-end test leaves a screenshot, the window list and the programs'
+# output in BUILD/test-artifacts/.
+set -uo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh
+repeat=0
+parts=()
+while [ $# -gt 0 ]; do
+   case "$1" in
+      --repeat) repeat="${2:-}"; shift 2 ;;
+      --repeat=*) repeat="${1#--repeat=}"; shift ;;
+      plain|sanitized|windows) parts+=("$1"); shift ;;
+      *) echo "usage: $0 [--repeat N] [plain] [sanitized] [windows]" >&2; exit 2 ;;
+   esac
+done
+if ! [[ "$repeat" =~ ^[0-9]+$ ]]; then
+   echo "$0: --repeat needs a number" >&2
+   exit 2
+fi
+[ ${#parts[@]} -gt 0 ] || parts=(plain sanitized windows)
+
+bash scripts/install-deps.sh || exit 1
 jobs=$(nproc)
+start_all=$SECONDS
+summary=()
+rm -rf build/test-artifacts build-asan/test-artifacts
 
-echo "== plain build"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$jobs" >/dev/null
-(cd build && ctest --output-on-failure -j 1 -LE windows)
+# ctest_in DIR ARGS...:
+#  Runs ctest in DIR in parallel, once (or --repeat times for the e2e label).
+ctest_in() {
+   local dir="$1"
+   shift
+   local extra=()
+   if [ "$repeat" -gt 0 ]; then
+      extra=(-L e2e --repeat "until-fail:$repeat")
+   fi
+   (cd "$dir" && ctest --output-on-failure -j "$jobs" "$@" "${extra[@]}")
+}
 
-echo "== sanitized build (ASan + UBSan)"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIDAISY_SANITIZE=ON -DLUMIDAISY_BENCH=OFF >/dev/null
-cmake --build build-asan -j "$jobs" >/dev/null
-export ASAN_OPTIONS="abort_on_error=0:detect_leaks=1:halt_on_error=1"
-export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-(cd build-asan && ctest --output-on-failure -j 1)
+part_plain() {
+   cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null &&
+   cmake --build build -j "$jobs" >/dev/null &&
+   ctest_in build -LE windows
+}
 
-echo "== Windows build, tested under Wine"
-unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
-bash scripts/build-windows.sh build-win >/dev/null
-cmake -S . -B build -DLUMIDAISY_WIN_DIR="$PWD/build-win" >/dev/null
-cmake --build build -j "$jobs" --target test_windows test_windows_monitors test_windows_installer >/dev/null
-(cd build && ctest --output-on-failure -j 1 -L windows)
+part_sanitized() {
+   cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIDAISY_SANITIZE=ON -DLUMIDAISY_BENCH=OFF >/dev/null &&
+   cmake --build build-asan -j "$jobs" >/dev/null &&
+   ASAN_OPTIONS="abort_on_error=0:detect_leaks=1:halt_on_error=1" \
+   LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
+   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+   ctest_in build-asan
+}
+
+part_windows() {
+   bash scripts/build-windows.sh build-win >/dev/null &&
+   cmake -S . -B build -DLUMIDAISY_WIN_DIR="$PWD/build-win" >/dev/null &&
+   cmake --build build -j "$jobs" --target test_windows test_windows_monitors test_windows_installer test_windows_owner >/dev/null &&
+   ctest_in build -L windows
+}
+
+failed=0
+for part in "${parts[@]}"; do
+   echo "== $part"
+   t0=$SECONDS
+   if "part_$part"; then
+      result=passed
+   else
+      result=FAILED
+      failed=1
+   fi
+   summary+=("$(printf '%-10s %-7s %4ds' "$part" "$result" $((SECONDS - t0)))")
+done
+
+echo "== summary ($((SECONDS - start_all))s)"
+printf '%s\n' "${summary[@]}"
+for dir in build build-asan; do
+   if [ -d "$dir/test-artifacts" ] && [ -n "$(ls -A "$dir/test-artifacts")" ]; then
+      echo "artifacts of failed tests: $dir/test-artifacts/"
+   fi
+done
+exit "$failed"

@@ -7,9 +7,11 @@
 #include "resources/resource.h"
 #include "app/settings.h"
 #include "tests/support/process.h"
+#include "tests/support/wait.h"
 #include "tests/support/xvfb.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <allegro.h>
 /* after GoogleTest: Xlib defines None and Bool as macros */
 #include <X11/Xlib.h>
@@ -192,23 +194,15 @@ protected:
 
    bool wait_for_text(const std::string &text)
    {
-      for (int waited = 0; waited < 30000; waited += 100) {
+      return wait_until([&] {
          std::vector<uint32_t> pix = grab();
-         if (!pix.empty() && find_text(pix, layout.w, layout.h, text))
-            return true;
-         usleep(100000);
-      }
-      return false;
+         return !pix.empty() && find_text(pix, layout.w, layout.h, text);
+      }, 30000);
    }
 
    bool wait_for_picture(int id, HBITMAP want)
    {
-      for (int waited = 0; waited < 30000; waited += 100) {
-         if (shows_picture(id, want))
-            return true;
-         usleep(100000);
-      }
-      return false;
+      return wait_until([&] { return shows_picture(id, want); }, 30000);
    }
 
    const dl_rect &rect_of(int id)
@@ -273,7 +267,10 @@ protected:
 
    void keys(const std::vector<std::string> &names)
    {
-      /* without a window manager the keyboard follows the pointer */
+      /* without a window manager the keyboard follows the pointer, once
+       * the focus is the pointer's (a box that went may leave it on
+       * nothing) */
+      ASSERT_TRUE(x_focus_pointer_root(server.display));
       xdo({ "mousemove", "--window", std::to_string(win), "3", "3" });
       std::vector<std::string> args = { "key", "--delay", "100" };
       args.insert(args.end(), names.begin(), names.end());
@@ -569,21 +566,22 @@ TEST_F(DialogEndToEnd, OkThatCannotSaveSaysSoKeepsTheFileAndStaysOpen)
       else {
          std::string text;
          unsigned long box = x_wait_window(server.display, "xmessage", 30000);
-         for (int waited = 0; text.empty() && waited < 10000; waited += 50) {
+         wait_until([&] {
             text = message_of(pid);
-            usleep(50000);
-         }
+            return !text.empty();
+         }, 30000);
          ASSERT_NE(box, 0ul) << "no message";
          EXPECT_EQ(text, "The settings could not be saved to " + ini_path + "\n");
          xdo({ "mousemove", "--window", std::to_string(box), "5", "5" });
          xdo({ "windowfocus", "--sync", std::to_string(box) });
          xdo({ "key", "Return" });
-         for (int waited = 0; !x_find_windows(server.display, "xmessage").empty() && waited < 20000;
-              waited += 50)
-            usleep(50000);
+         EXPECT_TRUE(wait_until([&] { return x_find_windows(server.display, "xmessage").empty(); }, 30000))
+            << "the message stayed";
 
-         int code = -1;
-         EXPECT_FALSE(wait_process(pid, 500, &code)) << "the dialog ended (" << code << ")";
+         /* the box went: the dialog is still there and running */
+         int status = 0;
+         EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the dialog ended (" << status << ")";
+         EXPECT_NE(x_wait_window(server.display, "Dialog", 30000), 0ul) << "the dialog window went";
          keys({ "Escape" });
          EXPECT_EQ(finish(), 2);
          EXPECT_TRUE(entry_state(ini_path) == before) << "the settings file changed";

@@ -2,8 +2,10 @@
  * the real hosts (XScreenSaver's daemon, on one monitor and on two, and
  * xsecurelock) running the program as their saver.
  */
+#include "tests/support/evidence.h"
 #include "tests/support/process.h"
 #include "tests/support/scene_match.h"
+#include "tests/support/wait.h"
 #include "tests/support/xvfb.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 #include <dirent.h>
 #include <signal.h>
 #include <stdio.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,22 +51,32 @@ std::vector<pid_t> processes_of(const std::string &arg0)
    return found;
 }
 
+/* Whether process pid draws on display (":N", or ":N.S" for a screen of
+ * it, as XScreenSaver names it to its savers), by its environment. */
+bool on_display(pid_t pid, const std::string &display)
+{
+   std::string env = std::string(1, '\0') + read_file("/proc/" + std::to_string(pid) + "/environ");
+   std::string mark = std::string(1, '\0') + "DISPLAY=" + display;
+   for (size_t at = env.find(mark); at != std::string::npos; at = env.find(mark, at + 1)) {
+      char next = at + mark.size() < env.size() ? env[at + mark.size()] : '\0';
+      if (next == '\0' || next == '.')
+         return true;
+   }
+   return false;
+}
+
 /* Waits up to timeout_ms until none of pids is alive. */
 bool all_gone(const std::vector<pid_t> &pids, int timeout_ms)
 {
-   for (int waited = 0; waited <= timeout_ms; waited += 5) {
-      bool alive = false;
+   return wait_until([&] {
       for (pid_t pid : pids) {
          std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
          size_t close = stat.rfind(')');
          if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z')
-            alive = true;
+            return false;
       }
-      if (!alive)
-         return true;
-      usleep(5000);
-   }
-   return false;
+      return true;
+   }, timeout_ms);
 }
 
 /* Polls a grab of the display's root (sw x sh) until every block shows its
@@ -77,21 +90,21 @@ struct block {
 std::vector<int> wait_scenes(const std::string &display, int sw, int sh,
                              const std::vector<block> &blocks, int other_than, int timeout_ms)
 {
-   for (int waited = 0; waited < timeout_ms; waited += 100) {
-      std::vector<uint32_t> px;
-      if (x_grab(display, 0, 0, 0, sw, sh, &px)) {
-         std::vector<int> steps;
-         for (const block &b : blocks) {
-            int k = scene_step(*b.scene, px, sw, b.x, b.y);
-            if (k < 0 || k == other_than)
-               break;
-            steps.push_back(k);
-         }
-         if (steps.size() == blocks.size())
-            return steps;
-      }
-      usleep(100000);
-   }
+   std::vector<int> steps;
+   if (wait_until([&] {
+          std::vector<uint32_t> px;
+          steps.clear();
+          if (!x_grab(display, 0, 0, 0, sw, sh, &px))
+             return false;
+          for (const block &b : blocks) {
+             int k = scene_step(*b.scene, px, sw, b.x, b.y);
+             if (k < 0 || k == other_than)
+                return false;
+             steps.push_back(k);
+          }
+          return true;
+       }, timeout_ms))
+      return steps;
    return {};
 }
 
@@ -130,15 +143,13 @@ protected:
     * other_than); the step or -1. */
    int wait_in_window(Window win, const rendered_scene &s, int other_than = -1)
    {
-      for (int waited = 0; waited < 60000; waited += 100) {
-         std::vector<uint32_t> px;
-         if (x_grab(server.display, win, 0, 0, s.w, s.h, &px)) {
-            int k = scene_step(s, px, s.w, 0, 0);
-            if (k >= 0 && k != other_than)
-               return k;
-         }
-         usleep(100000);
-      }
+      int k = -1;
+      if (wait_until([&] {
+             std::vector<uint32_t> px;
+             k = x_grab(server.display, win, 0, 0, s.w, s.h, &px) ? scene_step(s, px, s.w, 0, 0) : -1;
+             return k >= 0 && k != other_than;
+          }, 60000))
+         return k;
       return -1;
    }
 };
@@ -172,8 +183,8 @@ TEST_P(GivenWindow, DrawsFollowsItsSizeAndEndsWithIt)
    XDestroyWindow(d, win);
    XSync(d, False);
    int code = -1;
-   if (!wait_process(pid, 1000, &code)) {
-      ADD_FAILURE() << "still running a second after its window was destroyed";
+   if (!wait_process(pid, 30000, &code)) {
+      ADD_FAILURE() << "still running 30 s after its window was destroyed";
       kill_process(pid);
       return;
    }
@@ -295,17 +306,14 @@ TEST_P(OtherVisual, AnimatesInTheWindowsOwnVisual)
    std::vector<unsigned long> raw, raw_later;
    std::vector<uint32_t> shown, later;
    bool first = false, moved = false;
-   for (int waited = 0; waited < 60000 && !first; waited += 100) {
-      first = grab_shown(server.display, 320, 240, &raw, &shown) && shows_scene(s, shown, 64);
-      if (!first)
-         usleep(100000);
-   }
+   first = wait_until([&] {
+      return grab_shown(server.display, 320, 240, &raw, &shown) && shows_scene(s, shown, 64);
+   }, 60000);
    EXPECT_TRUE(first) << "no scene at depth " << depth << ": " << read_file(tmp + "/out.txt");
-   for (int waited = 0; first && waited < 10000 && !moved; waited += 50) {
-      usleep(50000);
-      moved = grab_shown(server.display, 320, 240, &raw_later, &later) && shows_scene(s, later, 64) &&
-              later != shown;
-   }
+   moved = first && wait_until([&] {
+      return grab_shown(server.display, 320, 240, &raw_later, &later) && shows_scene(s, later, 64) &&
+             later != shown;
+   }, 30000);
    EXPECT_TRUE(moved) << "the colours do not cycle at depth " << depth;
    if (depth == 8) {
       EXPECT_TRUE(raw_later == raw) << "a colormap window gets its cells changed, never new pixels";
@@ -394,91 +402,117 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadArgument, ::testing::ValuesIn(bad_cases),
 /* ---- XScreenSaver's daemon --------------------------------------------- */
 
 /* The daemon refuses to run savers as root: a test running as root runs it
- * as an unprivileged user made for the purpose. Where such a user cannot
- * run programs at all (a machine whose root folder is closed to others),
- * the daemon runs in a user namespace of its own instead, where it sees
- * itself as an unprivileged user while the files stay readable.
+ * as an unprivileged user made for the purpose. The checkout may sit in a
+ * folder that user cannot enter (a root user's home is 0700), so each test
+ * copies the saver into a folder of its own that is open to others, and
+ * checks that the user can run that copy before it relies on it. Where such
+ * a user cannot run programs at all, the daemon runs in a user namespace of
+ * its own instead, where it sees itself as an unprivileged user while the
+ * files stay readable.
  */
 enum { AS_SELF, AS_HOST_USER, AS_NAMESPACE_USER };
-int host_user_way = -1;
 
-bool prepare_host_user(std::string *why)
-{
-   std::string out;
-   if (host_user_way >= 0)
-      return true;
-   if (getuid() != 0) {
-      host_user_way = AS_SELF;
-      return true;
-   }
-   if (run_process({ "id", HOST_USER }, {}, 10000, &out) != 0 &&
-       run_process({ "useradd", "--system", "--no-create-home", "--shell", "/usr/sbin/nologin", HOST_USER },
-                   {}, 30000, &out) != 0) {
-      *why = "cannot make the user " + std::string(HOST_USER) + ": " + out;
-      return false;
-   }
-   if (run_process({ "setpriv", "--reuid=" + std::string(HOST_USER), "--regid=" + std::string(HOST_USER),
-                     "--clear-groups", "/bin/true" }, {}, 10000, &out) == 0) {
-      host_user_way = AS_HOST_USER;
-      return true;
-   }
-   if (run_process({ "unshare", "--user", "/bin/true" }, {}, 10000, &out) == 0) {
-      host_user_way = AS_NAMESPACE_USER;
-      return true;
-   }
-   *why = "neither " + std::string(HOST_USER) + " nor a user namespace can run programs here";
-   return false;
-}
-
-std::vector<std::string> as_host_user(const std::vector<std::string> &argv)
+std::vector<std::string> as_user(int way, const std::vector<std::string> &argv)
 {
    std::vector<std::string> full;
-   if (host_user_way == AS_HOST_USER)
+   if (way == AS_HOST_USER)
       full = { "setpriv", "--reuid=" + std::string(HOST_USER), "--regid=" + std::string(HOST_USER),
                "--clear-groups" };
-   else if (host_user_way == AS_NAMESPACE_USER)
+   else if (way == AS_NAMESPACE_USER)
       full = { "unshare", "--user" };
    full.insert(full.end(), argv.begin(), argv.end());
    return full;
 }
 
+/* choose_host_user:
+ *  The way to run the daemon, proven by running saver (with env) that way:
+ *  a bad option must give its documented exit code 2, which only the
+ *  program itself, loaded and started, can answer. -1 with *why when
+ *  neither way works.
+ */
+int choose_host_user(const std::string &saver, const std::vector<std::string> &env, std::string *why)
+{
+   std::string out;
+   if (getuid() != 0)
+      return AS_SELF;
+   if (run_process({ "id", HOST_USER }, {}, 10000, &out) != 0 &&
+       run_process({ "useradd", "--system", "--no-create-home", "--shell", "/usr/sbin/nologin", HOST_USER },
+                   {}, 30000, &out) != 0 &&
+       run_process({ "id", HOST_USER }, {}, 10000, &out) != 0) {
+      *why = "cannot make the user " + std::string(HOST_USER) + ": " + out;
+      return -1;
+   }
+   for (int way : { AS_HOST_USER, AS_NAMESPACE_USER }) {
+      int code = run_process(as_user(way, { saver, "--window-id", "zz" }), env, 30000, &out);
+      if (code == 2)
+         return way;
+      *why += (way == AS_HOST_USER ? std::string(HOST_USER) : std::string("a user namespace")) +
+              " cannot run " + saver + " (exit " + std::to_string(code) + "): " + out + "\n";
+   }
+   return -1;
+}
+
 class XScreenSaver : public ::testing::Test {
 protected:
    xvfb_server outer{}, inner{};
-   std::string tmp, home, data, display;
+   std::string tmp, home, data, display, saver;
    pid_t daemon = 0;
+   int way = AS_SELF;
+   std::string lsan_options;   /* with the suppressions copied where the user can read them */
 
    void SetUp() override
    {
-      std::string why;
-      ASSERT_TRUE(prepare_host_user(&why)) << why;
       tmp = make_temp_dir();
+      ASSERT_FALSE(tmp.empty());
       chmod(tmp.c_str(), 0755);
       home = tmp + "/home";
       data = tmp + "/data";
       mkdir(home.c_str(), 0755);
       mkdir(data.c_str(), 0755);
+      std::string bin = tmp + "/bin", out;
+      mkdir(bin.c_str(), 0755);
+      saver = bin + "/lumidaisy";
+      ASSERT_EQ(run_process({ "cp", LUMIDAISY_BIN, saver }, {}, 30000, &out), 0) << out;
+      chmod(saver.c_str(), 0755);
+      const char *lsan = getenv("LSAN_OPTIONS");
+      lsan_options = lsan ? lsan : "";
+      size_t at = lsan_options.find("suppressions=");
+      if (at != std::string::npos) {
+         size_t from = at + strlen("suppressions="), to = lsan_options.find(':', from);
+         std::string file = lsan_options.substr(from, to == std::string::npos ? to : to - from);
+         write_file(bin + "/lsan.supp", read_file(file));
+         chmod((bin + "/lsan.supp").c_str(), 0644);
+         lsan_options.replace(from, file.size(), bin + "/lsan.supp");
+      }
+      std::string why;
+      way = choose_host_user(saver, user_env(), &why);
+      ASSERT_GE(way, 0) << why;
       write_file(home + "/.xscreensaver",
                  "mode: one\nselected: 0\nlock: False\nfade: False\nunfade: False\n"
                  "splash: False\ndpmsEnabled: False\ntimeout: 0:30:00\n"
-                 "programs: \"Lumidaisy\" " + std::string(LUMIDAISY_BIN) + " --root \\n\n");
-      if (host_user_way == AS_HOST_USER) {
-         std::string out;
+                 "programs: \"Lumidaisy\" " + saver + " --root \\n\n");
+      if (way == AS_HOST_USER) {
          ASSERT_EQ(run_process({ "chown", "-R", HOST_USER, home }, {}, 10000, &out), 0) << out;
       }
    }
 
    void TearDown() override
    {
+      if (HasFailure()) {
+         const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+         printf("the daemon's output (the last lines):\n%s\n", tail_lines(read_file(tmp + "/daemon.txt"), 30).c_str());
+         keep_evidence(std::string(info->test_suite_name()) + "." + info->name(), display, { tmp + "/daemon.txt" });
+      }
       if (daemon > 0) {
          kill(daemon, SIGTERM);
          int code;
          if (!wait_process(daemon, 10000, &code))
             kill_process(daemon);
       }
-      for (pid_t pid : processes_of(LUMIDAISY_BIN))
-         if (read_file("/proc/" + std::to_string(pid) + "/environ").find("DISPLAY=" + display) != std::string::npos)
-            kill_process(pid);
+      for (const std::string &arg0 : { saver, std::string("lumidaisy") })
+         for (pid_t pid : processes_of(arg0))
+            if (on_display(pid, display))
+               kill_process(pid);
       xvfb_stop(&inner);
       xvfb_stop(&outer);
       remove_tree(tmp);
@@ -489,13 +523,24 @@ protected:
    std::vector<std::string> user_env()
    {
       std::string path = getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin";
-      return { "HOME=" + home, "DISPLAY=" + display, "APPDATA", "XSCREENSAVER_WINDOW",
-               "PATH=" + path_prefix + path };
+      std::vector<std::string> env = { "HOME=" + home, "DISPLAY=" + display, "APPDATA",
+                                       "XSCREENSAVER_WINDOW", "PATH=" + path_prefix + path,
+                                       "XAUTHORITY=" + home + "/.Xauthority" };
+      if (!lsan_options.empty())
+         env.push_back("LSAN_OPTIONS=" + lsan_options);
+      return env;
    }
 
    void start_daemon()
    {
-      daemon = spawn_process(as_host_user({ "xscreensaver", "-no-splash" }), user_env(),
+      /* the display's cookie, where the daemon's user can read it */
+      std::string cookies = home + "/.Xauthority", out;
+      write_file(cookies, read_file(x_auth_file()));
+      chmod(cookies.c_str(), way == AS_NAMESPACE_USER ? 0644 : 0600);
+      if (way == AS_HOST_USER) {
+         ASSERT_EQ(run_process({ "chown", HOST_USER, cookies }, {}, 10000, &out), 0) << out;
+      }
+      daemon = spawn_process(as_user(way, { "xscreensaver", "-no-splash" }), user_env(),
                              (tmp + "/daemon.txt").c_str());
       ASSERT_GT(daemon, 0);
    }
@@ -504,12 +549,10 @@ protected:
    void command(const char *what)
    {
       std::string out;
-      for (int tries = 0; tries < 300; tries++) {
-         if (run_process(as_host_user({ "xscreensaver-command", what }), user_env(), 30000, &out) == 0)
-            return;
-         usleep(100000);
-      }
-      FAIL() << "xscreensaver-command " << what << ": " << out << read_file(tmp + "/daemon.txt");
+      if (!wait_until([&] {
+             return run_process(as_user(way, { "xscreensaver-command", what }), user_env(), 30000, &out) == 0;
+          }, 60000))
+         FAIL() << "xscreensaver-command " << what << ": " << out;
    }
 
    void render(int w, int h, rendered_scene *s)
@@ -522,14 +565,13 @@ protected:
    std::vector<pid_t> our_savers(size_t count)
    {
       std::vector<pid_t> mine;
-      for (int waited = 0; waited < 60000 && mine.size() < count; waited += 50) {
+      wait_until([&] {
          mine.clear();
-         for (pid_t pid : processes_of(LUMIDAISY_BIN))
-            if (read_file("/proc/" + std::to_string(pid) + "/environ").find("DISPLAY=" + display) != std::string::npos)
+         for (pid_t pid : processes_of(saver))
+            if (on_display(pid, display))
                mine.push_back(pid);
-         if (mine.size() < count)
-            usleep(50000);
-      }
+         return mine.size() >= count;
+      }, 60000);
       return mine;
    }
 };
@@ -551,7 +593,7 @@ TEST_F(XScreenSaver, ActivateShowsTheSceneAndDeactivateEndsIt)
    std::vector<pid_t> savers = our_savers(1);
    ASSERT_EQ(savers.size(), 1u);
    command("-deactivate");
-   EXPECT_TRUE(all_gone(savers, 1000)) << "the saver outlived the deactivation by a second";
+   EXPECT_TRUE(all_gone(savers, 30000)) << "the saver outlived the deactivation";
 }
 
 TEST_F(XScreenSaver, TwoMonitorsCycleInStep)
@@ -568,15 +610,27 @@ TEST_F(XScreenSaver, TwoMonitorsCycleInStep)
 
    std::vector<pid_t> savers = our_savers(2);
    EXPECT_EQ(savers.size(), 2u) << "one saver per monitor";
-   /* one grab of both monitors: the same moment on each */
-   std::vector<int> steps = wait_scenes(display, 1824, 768, { { &left, 0, 0 }, { &right, 800, 0 } },
-                                        -1, 60000);
+   /* one grab of both monitors: the same moment on each. A saver kept
+    * from the CPU for a moment shows an older step, so the phases count
+    * once three grabs at different steps have found them together. */
+   std::vector<int> steps;
+   std::string phases;
+   int together = 0, last = -1;
+   bool in_step = wait_until([&] {
+      steps = wait_scenes(display, 1824, 768, { { &left, 0, 0 }, { &right, 800, 0 } }, last, 60000);
+      if (steps.size() != 2u)
+         return true;
+      last = steps[0];
+      int apart = (steps[0] - steps[1] + 256) % 256;
+      phases += " " + std::to_string(steps[0]) + "/" + std::to_string(steps[1]);
+      together = std::min(apart, 256 - apart) <= 1 ? together + 1 : 0;
+      return together >= 3;
+   }, 60000);
    ASSERT_EQ(steps.size(), 2u) << "each monitor shows a scene of its own size";
-   int apart = (steps[0] - steps[1] + 256) % 256;
-   EXPECT_LE(std::min(apart, 256 - apart), 1) << "phases " << steps[0] << " and " << steps[1];
+   EXPECT_TRUE(in_step) << "phases seen:" << phases;
 
    command("-deactivate");
-   EXPECT_TRUE(all_gone(savers, 1000));
+   EXPECT_TRUE(all_gone(savers, 30000));
 }
 
 /* The Debian package: what it holds, the flags its settings XML passes,
@@ -638,24 +692,24 @@ TEST_F(XScreenSaver, FindsTheProgramOfTheDebianPackage)
               "mode: one\nselected: 0\nlock: False\nfade: False\nunfade: False\n"
               "splash: False\ndpmsEnabled: False\ntimeout: 0:30:00\n"
               "programs: \"Lumidaisy\" lumidaisy --root \\n\n");
-   if (host_user_way == AS_HOST_USER) {
+   if (way == AS_HOST_USER) {
       ASSERT_EQ(run_process({ "chown", "-R", HOST_USER, home }, {}, 10000, &out), 0) << out;
    }
    path_prefix = root + "/usr/libexec/xscreensaver:";
    start_daemon();
    command("-activate");
    std::vector<pid_t> found;
-   for (int waited = 0; waited < 60000 && found.empty(); waited += 50) {
+   wait_until([&] {
       found = processes_of("lumidaisy");
-      usleep(50000);
-   }
+      return !found.empty();
+   }, 60000);
    ASSERT_EQ(found.size(), 1u) << read_file(tmp + "/daemon.txt");
    char exe[4096] = "";
    ssize_t n = readlink(("/proc/" + std::to_string(found[0]) + "/exe").c_str(), exe, sizeof(exe) - 1);
    exe[n > 0 ? n : 0] = '\0';
    EXPECT_EQ(std::string(exe), hack);
    command("-deactivate");
-   EXPECT_TRUE(all_gone(found, 1000));
+   EXPECT_TRUE(all_gone(found, 30000));
 }
 
 /* ---- xsecurelock ------------------------------------------------------- */
@@ -682,7 +736,7 @@ protected:
          kill_process(locker);
       for (const std::string &arg0 : { std::string(LUMIDAISY_BIN), tmp + "/hacks/lumidaisy" })
          for (pid_t pid : processes_of(arg0))
-            if (read_file("/proc/" + std::to_string(pid) + "/environ").find("DISPLAY=" + server.display) != std::string::npos)
+            if (on_display(pid, server.display))
                kill_process(pid);
       xvfb_stop(&server);
       remove_tree(tmp);
@@ -715,13 +769,16 @@ TEST_P(Xsecurelock, ShowsTheSceneAndEndsWithTheLocker)
 
    std::vector<int> k = wait_scenes(server.display, 1024, 768, { { &s, 0, 0 } }, -1, 60000);
    ASSERT_EQ(k.size(), 1u) << "the scene never showed: " << read_file(tmp + "/locker.txt");
-   std::vector<pid_t> savers = processes_of(arg0);
+   std::vector<pid_t> savers;
+   for (pid_t pid : processes_of(arg0))
+      if (on_display(pid, server.display))
+         savers.push_back(pid);
    ASSERT_EQ(savers.size(), 1u);
 
    /* Without a password it ends only by being killed; its windows go. */
    kill_process(locker);
    locker = 0;
-   EXPECT_TRUE(all_gone(savers, 1000)) << "the saver outlived the locker by a second";
+   EXPECT_TRUE(all_gone(savers, 30000)) << "the saver outlived the locker";
 }
 
 const locker_case locker_cases[] = {

@@ -92,6 +92,10 @@ protected:
 
    int xdo(const std::vector<std::string> &args)
    {
+      /* keys reach the window under the pointer only while the focus
+       * follows it: a window that went may have left it on nothing */
+      if (args[0].compare(0, 3, "key") == 0 && !x_focus_pointer_root(server.display))
+         return -1;
       return xdotool_run(server.display, args);
    }
 
@@ -430,6 +434,11 @@ TEST_F(Saver, WithoutDataFolderTheShotGoesToTheCurrentFolder)
    const std::vector<std::string> no_folder = { "APPDATA", "XDG_CONFIG_HOME", "HOME" };
    std::vector<std::string> environment = no_folder;
    environment.push_back("DISPLAY=" + server.display);
+   /* the lock then falls back to the user's home folder, which every run
+    * of the user on this machine shares: a runtime folder of its own */
+   std::string runtime = tmp + "/runtime";
+   ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+   environment.push_back("XDG_RUNTIME_DIR=" + runtime);
    pid_t pid = start_saver(environment);
    ASSERT_EQ(chdir(here), 0);
 
@@ -477,8 +486,11 @@ TEST_F(Saver, OnlyOneFullScreenRunAtATime)
    unsigned long dialog_win = x_wait_window(second.display, "Dialog", 20000);
    EXPECT_NE(dialog_win, 0u) << "the settings dialog did not open beside the saver";
    if (dialog_win) {
-      run_process({ "xdotool", "key", "--window", std::to_string(dialog_win), "Escape" },
-                  { "DISPLAY=" + second.display }, 10000);
+      /* the key once the dialog holds the focus, so that it comes after
+       * the dialog has heard it got it */
+      std::string seen;
+      EXPECT_TRUE(x_give_focus(second.display, dialog_win, 30000, &seen)) << seen;
+      EXPECT_EQ(xdotool_run(second.display, { "key", "Escape" }), 0);
       EXPECT_TRUE(wait_process(dialog, 20000, &code));
       EXPECT_EQ(code, 2);
    }

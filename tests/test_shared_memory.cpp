@@ -2,11 +2,13 @@
  * while it runs, and gone once the program is killed.
  */
 #include "tests/support/process.h"
+#include "tests/support/wait.h"
 #include "tests/support/xvfb.h"
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -67,24 +69,35 @@ TEST_F(SharedMemory, PrivateWhileRunningAndGoneOnceKilled)
       pid_t pid = spawn_process({ LUMIDAISY_BIN, mode },
                                 { "DISPLAY=" + server.display, "APPDATA=" + dir },
                                 (dir + "/out.txt").c_str());
+      /* once the start is over (something is drawn) every segment made is
+       * private and already marked for removal */
+      std::vector<uint32_t> blank, now;
+      ASSERT_TRUE(x_grab(server.display, 0, 0, 0, 640, 480, &blank));
       std::vector<segment> running;
-      for (int waited = 0; running.empty() && waited < 60000; waited += 50) {
-         running = segments_of(pid);
-         usleep(50000);
-      }
-      ASSERT_FALSE(running.empty()) << "no shared memory seen";
-      usleep(300000);   /* every segment of the start made */
-      for (const segment &s : segments_of(pid)) {
+      std::string seen;
+      bool settled = wait_for([&](std::string *note) {
+                                 running = segments_of(pid);
+                                 bool drawn = x_grab(server.display, 0, 0, 0, 640, 480, &now) && now != blank;
+                                 size_t marked = 0;
+                                 for (const segment &s : running)
+                                    marked += (s.perms & 01000) != 0;
+                                 *note = std::to_string(running.size()) + " segments, " + std::to_string(marked) +
+                                         " marked for removal, " + (drawn ? "drawn" : "nothing drawn yet");
+                                 return drawn && !running.empty() && marked == running.size();
+                              }, 60000, &seen);
+      ASSERT_FALSE(running.empty()) << "no shared memory seen: " << seen;
+      EXPECT_TRUE(settled) << seen;
+      for (const segment &s : running) {
          EXPECT_EQ(s.perms & 0777, 0600u) << "segment " << s.shmid;
          EXPECT_NE(s.perms & 01000, 0u) << "segment " << s.shmid << " not marked for removal";
       }
 
       kill_process(pid);
-      std::vector<segment> left = segments_of(pid);
-      for (int waited = 0; !left.empty() && waited < 30000; waited += 50) {
-         usleep(50000);
+      std::vector<segment> left;
+      wait_until([&] {
          left = segments_of(pid);
-      }
+         return left.empty();
+      }, 30000);
       EXPECT_TRUE(left.empty()) << left.size() << " segments left behind";
       remove_tree(dir);
    }

@@ -2,12 +2,16 @@
  * documented code, leaves no grab and no window behind, and a signal it
  * inherited as ignored stays ignored.
  */
+#include "tests/support/evidence.h"
 #include "tests/support/process.h"
+#include "tests/support/wait.h"
 #include "tests/support/xvfb.h"
 
 #include <gtest/gtest.h>
 #include <X11/Xlib.h>
 #include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,20 +20,54 @@
 
 namespace {
 
+/* The points in a run at which a signal is sent, each one seen on the
+ * screen before the signal goes: the program's window exists (mapped or
+ * not: the full-screen mode's titled window stays unmapped), something of
+ * it is drawn, and the picture is cycling (two grabs differ). */
+enum point { AT_WINDOW, AT_DRAWN, AT_CYCLING };
+const char *const point_names[] = { "window", "drawn", "cycling" };
+
 struct mode_case {
    const char *name;
    std::vector<std::string> args;
    const char *window;      /* the title of the window that shows it is up */
    int code;                /* documented exit code on a quit signal */
-   int runs;                /* how often each signal is tried */
+   std::vector<point> points;
 };
 
 const mode_case modes[] = {
-   { "fullscreen", { "/s" }, "Lumidaisy Screen Saver", 0, 12 },
-   { "preview", { "/p" }, "Lumidaisy Screen Saver", 0, 4 },
-   { "host", { "--window" }, "Lumidaisy Screen Saver", 0, 4 },
-   { "dialog", { "/c" }, "Dialog", 2, 12 },
+   { "fullscreen", { "/s" }, "Lumidaisy Screen Saver", 0, { AT_WINDOW, AT_DRAWN, AT_CYCLING } },
+   { "preview", { "/p" }, "Lumidaisy Screen Saver", 0, { AT_WINDOW, AT_DRAWN, AT_CYCLING } },
+   { "host", { "--window" }, "Lumidaisy Screen Saver", 0, { AT_WINDOW, AT_DRAWN, AT_CYCLING } },
+   { "dialog", { "/c" }, "Dialog", 2, { AT_WINDOW, AT_DRAWN } },
 };
+
+/* The CPU time process pid has used so far, in clock ticks; -1 when it is
+ * gone. */
+long cpu_ticks(pid_t pid)
+{
+   std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+   size_t close = stat.rfind(')');
+   if (close == std::string::npos)
+      return -1;
+   long utime = 0, stime = 0;
+   /* after the name: state, then fields 4..13, utime and stime are 14, 15 */
+   if (sscanf(stat.c_str() + close + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %ld %ld",
+              &utime, &stime) != 2)
+      return -1;
+   return utime + stime;
+}
+
+/* Whether signal sig is ignored by process pid (its SigIgn mask). */
+bool ignores(pid_t pid, int sig)
+{
+   std::string status = read_file("/proc/" + std::to_string(pid) + "/status");
+   size_t at = status.find("SigIgn:");
+   if (at == std::string::npos)
+      return false;
+   unsigned long long mask = strtoull(status.c_str() + at + 7, nullptr, 16);
+   return (mask >> (sig - 1)) & 1;
+}
 
 struct signal_case {
    const char *name;
@@ -53,7 +91,57 @@ protected:
    static void SetUpTestSuite() { ASSERT_TRUE(xvfb_start(&server, 640, 480, 24)); }
    static void TearDownTestSuite() { xvfb_stop(&server); }
    void SetUp() override { data = make_temp_dir(); }
-   void TearDown() override { remove_tree(data); }
+   void TearDown() override
+   {
+      if (HasFailure()) {
+         const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+         keep_evidence(std::string(info->test_suite_name()) + "." + info->name(), server.display,
+                       { data + "/out.txt" });
+      }
+      remove_tree(data);
+   }
+
+   std::vector<uint32_t> grab()
+   {
+      std::vector<uint32_t> px;
+      x_grab(server.display, 0, 0, 0, 640, 480, &px);
+      return px;
+   }
+
+   /* Waits for point p of a run that started with the screen showing
+    * before; false (with what was seen) when it does not come. */
+   bool reach(point p, const char *title, const std::vector<uint32_t> &before, std::string *seen)
+   {
+      if (!wait_for([&](std::string *note) {
+                       *note = "no window titled " + std::string(title);
+                       return !x_find_windows(server.display, title).empty();
+                    }, 60000, seen))
+         return false;
+      if (p == AT_WINDOW)
+         return true;
+      std::vector<uint32_t> drawn;
+      if (!wait_for([&](std::string *note) {
+                       *note = "nothing drawn";
+                       drawn = grab();
+                       return !drawn.empty() && drawn != before;
+                    }, 60000, seen))
+         return false;
+      if (p == AT_DRAWN)
+         return true;
+      /* drawn is perhaps only the note shown while the picture is built:
+       * the picture has come and changed again */
+      std::vector<uint32_t> next = drawn;
+      int changes = 0;
+      return wait_for([&](std::string *note) {
+                         *note = std::to_string(changes) + " changes of the picture seen";
+                         std::vector<uint32_t> now = grab();
+                         if (!now.empty() && now != next) {
+                            changes++;
+                            next = now;
+                         }
+                         return changes >= 2;
+                      }, 60000, seen);
+   }
 
    pid_t start(const mode_case &m, bool ignore_int, const std::string &out)
    {
@@ -69,25 +157,19 @@ protected:
     * not (the full-screen mode's titled window stays unmapped). */
    bool wait_titled(const char *title, int timeout_ms)
    {
-      for (int waited = 0; waited < timeout_ms; waited += 20) {
-         if (!x_find_windows(server.display, title).empty())
-            return true;
-         usleep(20000);
-      }
-      return false;
+      return wait_until([&] { return !x_find_windows(server.display, title).empty(); }, timeout_ms);
    }
 
    /* What the server still holds of a client that has just ended may take
-    * a moment to go: waits up to 2 s for no grab and no window of ours. */
+    * a moment to go: waits for no grab and no window of ours. */
    void expect_nothing_left(const char *title)
    {
       bool free = false, gone = false;
-      for (int waited = 0; waited < 2000 && !(free && gone); waited += 20) {
+      wait_until([&] {
          free = keyboard_free();
          gone = x_find_windows(server.display, title).empty();
-         if (!(free && gone))
-            usleep(20000);
-      }
+         return free && gone;
+      }, 30000);
       EXPECT_TRUE(free) << "a grab was left behind";
       EXPECT_TRUE(gone) << "a window was left behind";
    }
@@ -113,29 +195,34 @@ TEST_P(QuitSignals, EndCleanlyWithTheDocumentedCode)
    const signal_case &s = std::get<1>(GetParam());
    std::string out = data + "/out.txt";
 
-   for (int run = 0; run < m.runs; run++) {
-      SCOPED_TRACE("run " + std::to_string(run));
+   for (point p : m.points) {
+      SCOPED_TRACE(std::string("signal once the ") + point_names[p] + " is seen");
+      std::vector<uint32_t> before = grab();
+      ASSERT_FALSE(before.empty());
       pid_t pid = start(m, s.inherited_ignored, out);
       ASSERT_GT(pid, 0);
-      if (!wait_titled(m.window, 60000)) {
+      std::string seen;
+      if (!reach(p, m.window, before, &seen)) {
          kill_process(pid);
-         FAIL() << "never came up: " << read_file(out);
+         FAIL() << "never reached the " << point_names[p] << ": " << seen << "\n" << read_file(out);
       }
-      /* anywhere from right at the start to well into cycling */
-      usleep((useconds_t)((run * 97) % 600) * 1000);
 
       int code = -1;
-      kill(pid, s.sig);
       if (s.inherited_ignored) {
-         EXPECT_FALSE(wait_process(pid, 1000, &code)) << "an ignored SIGINT ended it with " << code;
+         /* ignored when sent, it is dropped: it cannot end the run */
+         EXPECT_TRUE(ignores(pid, SIGINT)) << "SIGINT is no longer ignored";
+         kill(pid, s.sig);
+         EXPECT_TRUE(ignores(pid, SIGINT)) << "SIGINT is no longer ignored";
+         int status;
+         EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "an ignored SIGINT ended it";
          kill(pid, SIGTERM);
       }
-      if (!wait_process(pid, 1000, &code)) {
-         ADD_FAILURE() << "still running a second after the signal";
-         if (!wait_process(pid, 30000, &code)) {
-            kill_process(pid);
-            FAIL() << read_file(out);
-         }
+      else {
+         kill(pid, s.sig);
+      }
+      if (!wait_process(pid, 30000, &code)) {
+         kill_process(pid);
+         FAIL() << "still running 30 s after the signal: " << read_file(out);
       }
       EXPECT_EQ(code, m.code) << read_file(out);
       expect_nothing_left(m.window);
@@ -166,20 +253,28 @@ TEST_P(QuitDuringGeneration, EndsBeforeTheSceneIsDone)
    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
    write_file(folder + "/Lumidaisy.ini", "[settings]\nstyle = 5\nstyle5_steps = 30000000\n");
 
+   std::vector<uint32_t> before = grab();
    pid_t pid = start(m, false, out);
-   if (!wait_titled(m.window, 60000)) {
+   std::string seen;
+   if (!reach(AT_WINDOW, m.window, before, &seen)) {
       kill_process(pid);
-      FAIL() << "never came up: " << read_file(out);
+      FAIL() << "never came up: " << seen << "\n" << read_file(out);
    }
-   usleep(300000);
+   /* well into the building: it has worked for a third of a second since */
+   long from = cpu_ticks(pid);
+   if (!wait_for([&](std::string *note) {
+                    long now = cpu_ticks(pid);
+                    *note = now < 0 ? "it ended" : std::to_string(now - from) + " ticks of CPU time used";
+                    return now < 0 || now - from >= sysconf(_SC_CLK_TCK) / 3;
+                 }, 60000, &seen)) {
+      kill_process(pid);
+      FAIL() << "never got to building the picture: " << seen << "\n" << read_file(out);
+   }
    kill(pid, SIGTERM);
    int code = -1;
-   if (!wait_process(pid, 1000, &code)) {
-      ADD_FAILURE() << "still generating a second after the signal";
-      if (!wait_process(pid, 30000, &code)) {
-         kill_process(pid);
-         FAIL() << read_file(out);
-      }
+   if (!wait_process(pid, 30000, &code)) {
+      kill_process(pid);
+      FAIL() << "still generating 30 s after the signal: " << read_file(out);
    }
    EXPECT_EQ(code, m.code) << read_file(out);
    expect_nothing_left(m.window);

@@ -5,7 +5,9 @@
  * process, the heap above 4 GB).
  */
 #include "tests/support/bmp8.h"
+#include "tests/support/evidence.h"
 #include "tests/support/process.h"
+#include "tests/support/wait.h"
 #include "tests/support/wine.h"
 #include "tests/support/xvfb.h"
 
@@ -35,6 +37,7 @@ const std::string HOST = WIN_DIR + "/tests/win/preview_host.exe";
 const std::string PROBE = WIN_DIR + "/tests/win/dialog_probe.exe";
 const std::string PAINT = WIN_DIR + "/tests/win/preview_paint.exe";
 const std::string VARIANT = WIN_DIR + "/tests/win/lumidaisy_variant.exe";
+const std::string FRONT = WIN_DIR + "/tests/win/front_probe.exe";
 
 /* The X server and the Wine prefix, made once for all tests. */
 xvfb_server server;
@@ -57,11 +60,26 @@ public:
 
    void TearDown() override
    {
-      if (!prefix.path.empty())
-         wine_stop(prefix);
+      if (!prefix.path.empty() && !wine_stop(prefix, &setup_log))
+         printf("Windows programs outlived the tests:\n%s", setup_log.c_str());
       xvfb_stop(&server);
    }
 };
+
+/* Whether pid (a child) is still running; when it ended, *code is its exit
+ * status (128 + signal), and it is left to be reaped by wait_process. */
+bool still_running(pid_t pid, int *code = nullptr)
+{
+   siginfo_t info;
+   memset(&info, 0, sizeof(info));
+   if (waitid(P_PID, (id_t)pid, &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+      return false;
+   if (info.si_pid == 0)
+      return true;
+   if (code)
+      *code = info.si_code == CLD_EXITED ? info.si_status : 128 + info.si_status;
+   return false;
+}
 
 /* The lines of a probe's report. */
 std::vector<std::string> lines_of(const std::string &text)
@@ -108,18 +126,32 @@ protected:
       tmp = make_temp_dir();
       data = wine_roaming_folder(prefix) + "/Quillomar Software";
       remove_tree(data);
-      x_focus_pointer_root(server.display);
+      ASSERT_TRUE(x_focus_pointer_root(server.display));
       xdo({ "mousemove", "300", "300" });
    }
 
    void TearDown() override
    {
-      if (HasFailure())
-         printf("Windows output:\n%s\n", read_file(tmp + "/wine.log").c_str());
+      if (HasFailure()) {
+         const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+         std::vector<std::string> files;
+         for (const std::string &name : list_folder(tmp))
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".txt") == 0)
+               files.push_back(tmp + "/" + name);
+         printf("Windows output (the last lines):\n%s\n", tail_lines(read_file(tmp + "/wine.txt"), 40).c_str());
+         keep_evidence(std::string(info->test_suite_name()) + "." + info->name(), server.display, files);
+      }
       xdo({ "keyup", "F12" });
-      for (pid_t pid : started)
-         kill_process(pid);
-      wine_stop(prefix);
+      /* every Windows program of the prefix, not only the wrappers */
+      std::string left;
+      EXPECT_TRUE(wine_stop(prefix, &left)) << "Windows programs outlived the wine server:\n" << left;
+      for (pid_t pid : started) {
+         int code;
+         if (!wait_process(pid, 30000, &code)) {
+            ADD_FAILURE() << "a wine wrapper " << pid << " outlived the wine server";
+            kill_process(pid);
+         }
+      }
       remove_tree(tmp);
    }
 
@@ -131,7 +163,7 @@ protected:
 
    pid_t start(const std::vector<std::string> &argv)
    {
-      pid_t pid = wine_spawn(prefix, argv, tmp + "/wine.log");
+      pid_t pid = wine_spawn(prefix, argv, tmp + "/wine.txt");
       started.push_back(pid);
       return pid;
    }
@@ -139,6 +171,64 @@ protected:
    int xdo(const std::vector<std::string> &args)
    {
       return xdotool_run(server.display, args);
+   }
+
+   /* in_front:
+    *  Waits until the full-screen saver's window is Windows' foreground
+    *  window with the keyboard focus, so that input sent now reaches it;
+    *  the probe's report in *why when it does not get there.
+    */
+   bool in_front(std::string *why)
+   {
+      std::string report = tmp + "/front.txt", out;
+      int code = wine_run(prefix, { FRONT, wine_path(report), "Lumidaisy Screen Saver" }, 90000, &out);
+      *why = read_file(report) + out;
+      return code == 0;
+   }
+
+   /* focus_desktop:
+    *  Makes sure keys typed reach Windows' foreground window: the X focus
+    *  must be on Wine's desktop window (the one X window all Windows
+    *  programs of the prefix draw in; Wine puts it there) or follow the
+    *  pointer, which is kept on that window. When a Windows window goes,
+    *  Wine may leave the X focus on nothing: then it is given back to the
+    *  pointer. Otherwise it is left alone, since moving it makes Wine
+    *  change its own focus. False with what was seen.
+    */
+   bool focus_desktop(std::string *why)
+   {
+      unsigned long desktop = x_wait_window(server.display, "Default - Wine desktop", 60000);
+      if (!desktop) {
+         *why = "no Wine desktop window";
+         return false;
+      }
+      if (x_focus_within(server.display, desktop))
+         return true;
+      if (!x_focus_pointer_root(server.display)) {
+         *why = x_window_list(server.display);
+         return false;
+      }
+      return true;
+   }
+
+   /* input:
+    *  Sends input (xdotool arguments) to the saver once its window is in
+    *  front with the focus; false (with what was seen) when it is not.
+    */
+   ::testing::AssertionResult input(pid_t saver, const std::vector<std::string> &args)
+   {
+      std::string why;
+      int code = -1;
+      if (!focus_desktop(&why))
+         return ::testing::AssertionFailure() << "Wine's desktop did not get the X focus: " << why;
+      if (!in_front(&why))
+         return ::testing::AssertionFailure() << "the saver's window never came to the front: " << why;
+      if (!still_running(saver, &code))
+         return ::testing::AssertionFailure() << "the saver ended (exit " << code << ") before the input";
+      int sent = xdo(args);
+      if (sent != 0)
+         return ::testing::AssertionFailure() << "xdotool " << args[0] << " failed with " << sent;
+      return ::testing::AssertionSuccess();
    }
 
    /* The scene at the screen's size as the render tool builds it from the
@@ -175,15 +265,31 @@ protected:
       return -1;
    }
 
-   int wait_for_scene(const picture &pic, const std::string &raw_palette, int other_than = -1)
+   /* wait_for_scene:
+    *  Waits until the screen shows the scene at a step other than
+    *  other_than while saver runs; the step, or -1 (with what was seen in
+    *  seen) when it does not come or the saver ended first.
+    */
+   std::string seen;
+
+   int wait_for_scene(pid_t saver, const picture &pic, const std::string &raw_palette, int other_than = -1)
    {
-      for (int waited = 0; waited < 90000; waited += 100) {
-         int k = shown_step(pic, raw_palette);
-         if (k >= 0 && k != other_than)
-            return k;
-         usleep(100000);
-      }
-      return -1;
+      int k = -1, code = -1;
+      bool ended = false;
+      bool shown = wait_for([&](std::string *note) {
+                               k = shown_step(pic, raw_palette);
+                               if (k >= 0 && k != other_than)
+                                  return true;
+                               if (!still_running(saver, &code)) {
+                                  ended = true;
+                                  *note = "the saver ended with exit code " + std::to_string(code);
+                                  return true;
+                               }
+                               *note = k < 0 ? "the screen shows no step of the scene"
+                                             : "the screen stays at step " + std::to_string(k);
+                               return false;
+                            }, 90000, &seen);
+      return shown && !ended ? k : -1;
    }
 
    /* Starts dialog_probe for a box titled title; returns its pid. */
@@ -196,23 +302,49 @@ protected:
       return start(argv);
    }
 
-   /* Waits until the report holds the line "ready" (or the probe ended);
+   /* Waits until the report holds the line last (or the probe ended);
     * returns the report's lines. */
    std::vector<std::string> wait_report(const std::string &report, pid_t probe, const std::string &last = "ready")
    {
       std::vector<std::string> lines;
-      for (int waited = 0; waited < 90000; waited += 100) {
+      wait_until([&] {
+         bool running = still_running(probe);
          lines = lines_of(read_file(report));
-         if (std::find(lines.begin(), lines.end(), last) != lines.end())
-            break;
-         int code;
-         if (waitpid(probe, &code, WNOHANG) == probe) {
-            lines = lines_of(read_file(report));
-            break;
-         }
-         usleep(100000);
-      }
+         return std::find(lines.begin(), lines.end(), last) != lines.end() || !running;
+      }, 90000);
       return lines;
+   }
+
+   /* Waits for a line of the report that starts with head; the rest of it,
+    * or empty. */
+   std::string wait_line(const std::string &report, const std::string &head)
+   {
+      std::string found;
+      wait_until([&] {
+         for (const std::string &line : lines_of(read_file(report)))
+            if (line.rfind(head, 0) == 0)
+               found = line.substr(head.size());
+         return !found.empty();
+      }, 60000);
+      return found;
+   }
+
+   /* key_to_dialog:
+    *  Types key into the dialog the probe has in front (its "ready"), then
+    *  waits for the probe to see the dialog go.
+    */
+   ::testing::AssertionResult key_to_dialog(const std::string &report, pid_t probe, const char *key)
+   {
+      std::string why;
+      if (!focus_desktop(&why))
+         return ::testing::AssertionFailure() << "Wine's desktop did not get the X focus: " << why;
+      int sent = xdo({ "key", key });
+      if (sent != 0)
+         return ::testing::AssertionFailure() << "xdotool key " << key << " failed with " << sent;
+      std::vector<std::string> lines = wait_report(report, probe, "gone");
+      if (std::find(lines.begin(), lines.end(), "gone") == lines.end())
+         return ::testing::AssertionFailure() << key << " did not close the dialog: " << read_file(report);
+      return ::testing::AssertionSuccess();
    }
 };
 
@@ -230,18 +362,17 @@ TEST_F(Windows, FullScreenShowsTheSceneAnimatesAndEndsOnKeyOrMouse)
       { "key", "a" },
       { "mousemove_relative", "5", "0" },
    };
-   for (const std::vector<std::string> &input : inputs) {
+   for (const std::vector<std::string> &in : inputs) {
       pid_t pid = start({ SCR, "/s" });
-      int first = wait_for_scene(pic, pal);
-      ASSERT_GE(first, 0) << "the screen never showed the rendered scene";
-      ASSERT_GE(wait_for_scene(pic, pal, first), 0) << "the palette did not move on";
+      int first = wait_for_scene(pid, pic, pal);
+      ASSERT_GE(first, 0) << "the screen never showed the rendered scene: " << seen;
+      ASSERT_GE(wait_for_scene(pid, pic, pal, first), 0) << "the palette did not move on: " << seen;
       int code = -1;
-      EXPECT_FALSE(wait_process(pid, 300, &code)) << "ended without input";
-      xdo(input);
-      ASSERT_TRUE(wait_process(pid, 30000, &code)) << input[0] << " did not end the run";
-      EXPECT_EQ(code, 0) << input[0];
+      ASSERT_TRUE(input(pid, in)) << "ended without input";
+      ASSERT_TRUE(wait_process(pid, 30000, &code)) << in[0] << " did not end the run";
+      EXPECT_EQ(code, 0) << in[0];
       started.clear();
-      xdo({ "mousemove", "300", "300" });
+      ASSERT_EQ(xdo({ "mousemove", "300", "300" }), 0);
    }
    EXPECT_EQ(list_folder(data), std::vector<std::string>{ "Lumidaisy.ini" }) << "no screenshot without F12";
 }
@@ -254,13 +385,12 @@ TEST_F(Windows, SecondFullScreenRunExits255)
    render(&pic, &pal);
 
    pid_t first = start({ SCR, "/s" });
-   ASSERT_GE(wait_for_scene(pic, pal), 0);
+   ASSERT_GE(wait_for_scene(first, pic, pal), 0) << seen;
    std::string out;
    EXPECT_EQ(wine_run(prefix, { SCR, "/s" }, 60000, &out), 255) << out;
 
    int code = -1;
-   EXPECT_FALSE(wait_process(first, 300, &code)) << "the first run ended";
-   xdo({ "key", "a" });
+   ASSERT_TRUE(input(first, { "key", "a" })) << "the first run ended";
    ASSERT_TRUE(wait_process(first, 30000, &code));
    EXPECT_EQ(code, 0);
 }
@@ -274,14 +404,14 @@ TEST_F(Windows, F12SavesTheBufferAndConfirms)
 
    std::string report = tmp + "/message.txt";
    pid_t saver = start({ SCR, "/s" });
-   int first = wait_for_scene(pic, pal);
-   ASSERT_GE(first, 0);
-   ASSERT_GE(wait_for_scene(pic, pal, first), 0);
+   int first = wait_for_scene(saver, pic, pal);
+   ASSERT_GE(first, 0) << seen;
+   ASSERT_GE(wait_for_scene(saver, pic, pal, first), 0) << seen;
 
    pid_t probe = start_probe(report, "Lumidaisy Screen Saver");
-   xdo({ "keydown", "F12" });
+   ASSERT_TRUE(input(saver, { "keydown", "F12" }));
    std::vector<std::string> lines = wait_report(report, probe);
-   xdo({ "keyup", "F12" });
+   ASSERT_EQ(xdo({ "keyup", "F12" }), 0);
    ASSERT_NE(std::find(lines.begin(), lines.end(), "ready"), lines.end()) << read_file(report);
 
    std::string shot = data + "/lumidaisy00.bmp";
@@ -292,9 +422,9 @@ TEST_F(Windows, F12SavesTheBufferAndConfirms)
                                 line.find("\\AppData\\Roaming\\Quillomar Software\\lumidaisy00.bmp") != std::string::npos);
    EXPECT_TRUE(confirmed) << read_file(report);
 
-   xdo({ "key", "Return" });
+   ASSERT_TRUE(key_to_dialog(report, probe, "Return"));
    int code = -1;
-   ASSERT_TRUE(wait_process(saver, 30000, &code)) << "the saver did not end after the message";
+   ASSERT_TRUE(wait_process(saver, 30000, &code)) << "the saver did not end after the message went";
    EXPECT_EQ(code, 0);
 
    picture got;
@@ -347,9 +477,9 @@ TEST_F(Windows, SettingsDialogShowsTheTemplateAndEnterWritesFiveKeys)
    EXPECT_EQ(controls, default_dialog);
    EXPECT_EQ(lines[default_dialog.size()], "owner 0");
 
-   xdo({ "key", "Return" });
+   ASSERT_TRUE(key_to_dialog(report, probe, "Return"));
    int code = -1;
-   ASSERT_TRUE(wait_process(saver, 30000, &code)) << "Enter did not end the dialog";
+   ASSERT_TRUE(wait_process(saver, 30000, &code)) << "the dialog went but the program did not end";
    EXPECT_EQ(code, 1);
    std::string ini = read_file(data + "/Lumidaisy.ini");
    EXPECT_EQ(settings_section(ini),
@@ -377,9 +507,9 @@ TEST_F(Windows, SettingsDialogEscWritesNothingAndOkKeepsHandWrittenKeys)
       EXPECT_NE(std::find(lines.begin(), lines.end(), "control 1013 ComboBox - 0 Tubes"), lines.end());
       EXPECT_NE(std::find(lines.begin(), lines.end(), "control 1025 Button 1 0 Outward / Anti-clockwise"), lines.end());
 
-      xdo({ "key", end.key });
+      ASSERT_TRUE(key_to_dialog(report, probe, end.key));
       int code = -1;
-      ASSERT_TRUE(wait_process(saver, 30000, &code)) << end.key << " did not end the dialog";
+      ASSERT_TRUE(wait_process(saver, 30000, &code)) << "the dialog went but the program did not end";
       EXPECT_EQ(code, end.code) << end.key;
       std::string ini = read_file(data + "/Lumidaisy.ini");
       if (end.code == 2) {
@@ -398,18 +528,13 @@ TEST_F(Windows, SettingsDialogIsOwnedByTheGivenWindow)
 {
    std::string report = tmp + "/owned.txt";
    pid_t probe = start_probe(report, "Dialog", "Owner");
-   std::string made;
-   for (int waited = 0; made.empty() && waited < 60000; waited += 100) {
-      for (const std::string &line : lines_of(read_file(report)))
-         if (line.rfind("made ", 0) == 0)
-            made = line.substr(5);
-      usleep(100000);
-   }
+   std::string made = wait_line(report, "made ");
    ASSERT_FALSE(made.empty()) << read_file(report);
    pid_t saver = start({ SCR, "/c:" + made });
    std::vector<std::string> lines = wait_report(report, probe);
    EXPECT_NE(std::find(lines.begin(), lines.end(), "owner " + made), lines.end()) << read_file(report);
-   xdo({ "key", "Escape" });
+   ASSERT_NE(std::find(lines.begin(), lines.end(), "ready"), lines.end()) << read_file(report);
+   ASSERT_TRUE(key_to_dialog(report, probe, "Escape"));
    int code = -1;
    ASSERT_TRUE(wait_process(saver, 30000, &code));
    EXPECT_EQ(code, 2);
@@ -419,13 +544,7 @@ TEST_F(Windows, PreviewFillsTheHostAndEndsWithIt)
 {
    std::string report = tmp + "/host.txt";
    pid_t host = start({ HOST, "200", "150", wine_path(report) });
-   std::string hwnd;
-   for (int waited = 0; hwnd.empty() && waited < 60000; waited += 100) {
-      for (const std::string &line : lines_of(read_file(report)))
-         if (line.rfind("host ", 0) == 0)
-            hwnd = line.substr(5);
-      usleep(100000);
-   }
+   std::string hwnd = wait_line(report, "host ");
    ASSERT_FALSE(hwnd.empty()) << read_file(report);
 
    pid_t saver = start({ SCR, "/p", hwnd });
@@ -460,10 +579,10 @@ TEST_F(Windows, HeapAbove4GBPassesTheGdiAndFullScreenPaths)
    std::string pal;
    render(&pic, &pal);
    pid_t saver = start({ VARIANT, "--high-heap", "/s" });
-   int first = wait_for_scene(pic, pal);
-   ASSERT_GE(first, 0) << "the screen never showed the rendered scene";
-   ASSERT_GE(wait_for_scene(pic, pal, first), 0) << "the palette did not move on";
-   xdo({ "key", "a" });
+   int first = wait_for_scene(saver, pic, pal);
+   ASSERT_GE(first, 0) << "the screen never showed the rendered scene: " << seen;
+   ASSERT_GE(wait_for_scene(saver, pic, pal, first), 0) << "the palette did not move on: " << seen;
+   ASSERT_TRUE(input(saver, { "key", "a" }));
    ASSERT_TRUE(wait_process(saver, 30000, &code));
    EXPECT_EQ(code, 0) << "3 means the heap could not be placed above 4 GB";
 }
@@ -476,10 +595,10 @@ TEST_F(Windows, WithoutAn8BitModeTheSaverRunsAtTheDesktopDepth)
    render(&pic, &pal);
 
    pid_t saver = start({ VARIANT, "--no-8bit", "/s" });
-   int first = wait_for_scene(pic, pal);
-   ASSERT_GE(first, 0) << "the screen never showed the rendered scene";
-   ASSERT_GE(wait_for_scene(pic, pal, first), 0) << "the palette did not move on";
-   xdo({ "key", "a" });
+   int first = wait_for_scene(saver, pic, pal);
+   ASSERT_GE(first, 0) << "the screen never showed the rendered scene: " << seen;
+   ASSERT_GE(wait_for_scene(saver, pic, pal, first), 0) << "the palette did not move on: " << seen;
+   ASSERT_TRUE(input(saver, { "key", "a" }));
    int code = -1;
    ASSERT_TRUE(wait_process(saver, 30000, &code));
    EXPECT_EQ(code, 0);

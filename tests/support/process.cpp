@@ -4,7 +4,6 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
-#include <ftw.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -123,23 +122,57 @@ std::string make_temp_dir(void)
    return std::string(buf.data());
 }
 
-static int remove_entry(const char *path, const struct stat *, int, struct FTW *)
+/* remove_below:
+ *  Removes everything inside the open folder dir_fd, then closes it. Only
+ *  folders (as lstat sees them, never through a link) that the caller owns
+ *  get their mode opened to 0700 first, so that read-only fixtures can go
+ *  too; a link is removed as a link and what it names is left alone.
+ */
+static void remove_below(int dir_fd)
 {
-   chmod(path, 0700);
-   return remove(path);
+   DIR *dir = fdopendir(dir_fd);
+   if (!dir) {
+      close(dir_fd);
+      return;
+   }
+   std::vector<std::string> names;
+   while (struct dirent *e = readdir(dir))
+      if (strcmp(e->d_name, ".") && strcmp(e->d_name, ".."))
+         names.push_back(e->d_name);
+   for (const std::string &name : names) {
+      struct stat st;
+      if (fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+         continue;
+      if (S_ISDIR(st.st_mode)) {
+         if (st.st_uid == geteuid())
+            fchmodat(dir_fd, name.c_str(), 0700, AT_SYMLINK_NOFOLLOW);
+         int sub = openat(dir_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+         if (sub >= 0)
+            remove_below(sub);
+         unlinkat(dir_fd, name.c_str(), AT_REMOVEDIR);
+      }
+      else {
+         unlinkat(dir_fd, name.c_str(), 0);
+      }
+   }
+   closedir(dir);
 }
 
 void remove_tree(const std::string &path)
 {
-   if (path.empty())
+   struct stat st;
+   if (path.empty() || lstat(path.c_str(), &st) != 0)
       return;
-   /* make folders writable first, so read-only fixtures can go too */
-   nftw(path.c_str(), [](const char *p, const struct stat *sb, int type, struct FTW *) {
-           if (type == FTW_D || type == FTW_DP || S_ISDIR(sb->st_mode))
-              chmod(p, 0700);
-           return 0;
-        }, 16, FTW_PHYS);
-   nftw(path.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+   if (!S_ISDIR(st.st_mode)) {
+      unlink(path.c_str());
+      return;
+   }
+   if (st.st_uid == geteuid())
+      fchmodat(AT_FDCWD, path.c_str(), 0700, AT_SYMLINK_NOFOLLOW);
+   int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+   if (fd >= 0)
+      remove_below(fd);
+   rmdir(path.c_str());
 }
 
 std::string read_file(const std::string &path)

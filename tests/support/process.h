@@ -31,7 +31,11 @@ int run_process(const std::vector<std::string> &argv,
                 const std::vector<std::string> &env,
                 int timeout_ms, std::string *output = nullptr);
 
-/* A fresh empty folder under TMPDIR (or /tmp); remove_tree deletes it. */
+/* A fresh empty folder under TMPDIR (or /tmp); remove_tree deletes it with
+ * everything below it. remove_tree never follows a link: a link inside is
+ * removed as a link, and only the folders below path, which it owns, have
+ * their mode opened (to 0700) on the way, so read-only fixtures can go.
+ */
 std::string make_temp_dir(void);
 void remove_tree(const std::string &path);
 

@@ -1,8 +1,18 @@
 #include "tests/support/wine.h"
 #include "tests/support/process.h"
 
+#include "tests/support/wait.h"
+
 #include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
 
 static const char *const DLL_OVERRIDES = "WINEDLLOVERRIDES=mscoree,mshtml=d";
 
@@ -28,30 +38,72 @@ static bool step(const std::vector<std::string> &argv, const std::vector<std::st
    return code == 0;
 }
 
-bool wine_prefix_create(const std::string &path, int w, int h, std::string *log)
+/* prepare_prefix:
+ *  Makes a fresh prefix at path from nothing (see wine_prefix_create).
+ */
+static bool prepare_prefix(const std::string &path, const std::string &reg_text, std::string *log)
 {
    std::vector<std::string> env = { "WINEPREFIX=" + path, "WINEDEBUG=-all", DLL_OVERRIDES,
                                     "WINEARCH=win64", "DISPLAY" };
    std::string reg = path + ".reg";
 
-   run_process({ "wineserver", "-k" }, env, 30000);
+   run_process({ "timeout", "-k", "5", "30", "wineserver", "-k" }, env, 40000);
    remove_tree(path);
-   log->clear();
-   write_file(reg, "REGEDIT4\n\n"
-                   "[HKEY_CURRENT_USER\\Software\\Wine\\Explorer]\n"
-                   "\"Desktop\"=\"Default\"\n\n"
-                   "[HKEY_CURRENT_USER\\Software\\Wine\\Explorer\\Desktops]\n"
-                   "\"Default\"=\"" + std::to_string(w) + "x" + std::to_string(h) + "\"\n\n"
-                   "[HKEY_CURRENT_USER\\Software\\Wine\\Direct3D]\n"
-                   "\"renderer\"=\"gl\"\n\n"
-                   "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\AeDebug]\n"
-                   "\"Debugger\"=-\n");
+   write_file(reg, reg_text);
    bool ok = step({ "timeout", "-k", "10", "300", "wineboot", "-i" }, env, 320000, log)
              && step({ "timeout", "-k", "10", "300", "wineserver", "-w" }, env, 320000, log)
              && step({ "timeout", "-k", "10", "120", "wine", "regedit", "/S", reg }, env, 140000, log)
              && step({ "timeout", "-k", "10", "300", "wineserver", "-w" }, env, 320000, log);
    remove(reg.c_str());
    return ok && !wine_roaming_folder({ path, "" }).empty();
+}
+
+bool wine_prefix_create(const std::string &path, int w, int h, std::string *log)
+{
+   std::string reg_text = "REGEDIT4\n\n"
+                          "[HKEY_CURRENT_USER\\Software\\Wine\\Explorer]\n"
+                          "\"Desktop\"=\"Default\"\n\n"
+                          "[HKEY_CURRENT_USER\\Software\\Wine\\Explorer\\Desktops]\n"
+                          "\"Default\"=\"" + std::to_string(w) + "x" + std::to_string(h) + "\"\n\n"
+                          "[HKEY_CURRENT_USER\\Software\\Wine\\Direct3D]\n"
+                          "\"renderer\"=\"gl\"\n\n"
+                          "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\AeDebug]\n"
+                          "\"Debugger\"=-\n";
+   log->clear();
+
+   /* The prepared prefix is kept beside path, named by what makes it: the
+    * Wine version and the settings above. A lock lets test programs
+    * running at once prepare it once between them. */
+   std::string version;
+   run_process({ "wine", "--version" }, { "DISPLAY" }, 60000, &version);
+   char key[32];
+   snprintf(key, sizeof(key), "%016zx", std::hash<std::string>()(version + reg_text));
+   size_t slash = path.rfind('/');
+   std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+   std::string templates = folder + "/wineprefix-templates";
+   mkdir(templates.c_str(), 0755);
+   std::string prepared = templates + "/" + key;
+   int lock = open((templates + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+   if (lock < 0 || flock(lock, LOCK_EX) != 0) {
+      *log += "cannot lock " + templates + "/.lock\n";
+      if (lock >= 0)
+         close(lock);
+      return false;
+   }
+   bool ok = path_exists(prepared + "/.complete");
+   if (!ok) {
+      ok = prepare_prefix(prepared, reg_text, log);
+      if (ok)
+         write_file(prepared + "/.complete", version);
+   }
+   close(lock);
+   if (!ok)
+      return false;
+
+   std::vector<std::string> env = { "WINEPREFIX=" + path, "WINEDEBUG=-all", "DISPLAY" };
+   run_process({ "timeout", "-k", "5", "30", "wineserver", "-k" }, env, 40000);
+   remove_tree(path);
+   return step({ "cp", "-a", prepared, path }, {}, 300000, log) && !wine_roaming_folder({ path, "" }).empty();
 }
 
 pid_t wine_spawn(const wine_prefix &prefix, const std::vector<std::string> &argv,
@@ -71,9 +123,60 @@ int wine_run(const wine_prefix &prefix, const std::vector<std::string> &argv,
    return code == 124 ? -1 : code;
 }
 
-void wine_stop(const wine_prefix &prefix)
+/* processes_with_prefix:
+ *  The live processes (pid and command line) whose environment names the
+ *  prefix.
+ */
+static std::string processes_with_prefix(const std::string &path)
 {
-   run_process({ "timeout", "-k", "5", "30", "wineserver", "-k" }, wine_environment(prefix), 40000);
+   std::string found, mark = std::string("WINEPREFIX=") + path + '\0';
+   DIR *proc = opendir("/proc");
+   if (!proc)
+      return found;
+   while (struct dirent *e = readdir(proc)) {
+      pid_t pid = (pid_t)atoi(e->d_name);
+      if (pid <= 0 || pid == getpid())
+         continue;
+      std::string dir = std::string("/proc/") + e->d_name;
+      if (read_file(dir + "/environ").find(mark) == std::string::npos)
+         continue;
+      std::string stat = read_file(dir + "/stat");
+      size_t close = stat.rfind(')');
+      if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z')
+         continue;
+      std::string cmd = read_file(dir + "/cmdline");
+      for (char &c : cmd)
+         if (c == '\0')
+            c = ' ';
+      found += std::to_string(pid) + " " + cmd + "\n";
+   }
+   closedir(proc);
+   return found;
+}
+
+bool wine_stop(const wine_prefix &prefix, std::string *left)
+{
+   std::vector<std::string> env = wine_environment(prefix);
+   run_process({ "timeout", "-k", "5", "30", "wineserver", "-k" }, env, 40000);
+   run_process({ "timeout", "-k", "5", "30", "wineserver", "-w" }, env, 40000);
+   std::string seen;
+   bool gone = wait_for([&](std::string *note) {
+                           *note = processes_with_prefix(prefix.path);
+                           return note->empty();
+                        }, 30000, &seen);
+   if (!gone) {
+      /* what outlived the server: end it for the next test, say so */
+      for (size_t at = 0; at < seen.size(); at = seen.find('\n', at) + 1) {
+         pid_t pid = (pid_t)atoi(seen.c_str() + at);
+         if (pid > 0)
+            kill(pid, SIGKILL);
+         if (seen.find('\n', at) == std::string::npos)
+            break;
+      }
+   }
+   if (left)
+      *left = seen;
+   return gone;
 }
 
 std::string wine_roaming_folder(const wine_prefix &prefix)

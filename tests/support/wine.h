@@ -17,8 +17,11 @@ struct wine_prefix {
 /* wine_prefix_create:
  *  Makes a fresh prefix at path (removing what was there): wineboot -i
  *  with Mono and Gecko off, Wine's virtual desktop on at w x h, Direct3D
- *  on OpenGL, no crash debugger. Every step under a time limit. False,
- *  with the tools' output in *log, when a step fails.
+ *  on OpenGL, no crash debugger. Every step under a time limit. The
+ *  prefix is prepared once, in wineprefix-templates/ beside path (one per
+ *  Wine version and desktop size), and copied to path: later calls, also
+ *  from other test programs at the same time, only copy it. False, with
+ *  the tools' output in *log, when a step fails.
  */
 bool wine_prefix_create(const std::string &path, int w, int h, std::string *log);
 
@@ -42,9 +45,12 @@ int wine_run(const wine_prefix &prefix, const std::vector<std::string> &argv,
              int timeout_ms, std::string *output);
 
 /* wine_stop:
- *  Ends every Windows program of the prefix and its wineserver.
+ *  Ends every Windows program of the prefix and its wineserver, and waits
+ *  until no process whose environment names the prefix is left. Returns
+ *  whether they all ended of themselves; what outlived the server is
+ *  listed in *left (pid and command line, one a line) and killed.
  */
-void wine_stop(const wine_prefix &prefix);
+bool wine_stop(const wine_prefix &prefix, std::string *left = nullptr);
 
 /* wine_roaming_folder:
  *  The Linux path of the Wine user's AppData\Roaming, what %APPDATA%

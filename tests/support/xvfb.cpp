@@ -1,5 +1,6 @@
 #include "tests/support/xvfb.h"
 #include "tests/support/process.h"
+#include "tests/support/wait.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -25,14 +26,70 @@ static void install_quiet_handler(void)
    XSetErrorHandler(quiet_x_error);
 }
 
+/* The authorization file of this test process: one entry per server it
+ * started, in a private folder made at the first start and removed at
+ * exit. XAUTHORITY names it for the process and so for its children only.
+ */
+static std::string auth_folder;
+
+static void remove_auth_folder(void)
+{
+   remove_tree(auth_folder);
+}
+
+std::string x_auth_file(void)
+{
+   if (auth_folder.empty()) {
+      auth_folder = make_temp_dir();
+      if (auth_folder.empty())
+         return std::string();
+      atexit(remove_auth_folder);
+      setenv("XAUTHORITY", (auth_folder + "/client").c_str(), 1);
+   }
+   return auth_folder + "/client";
+}
+
+/* new_cookie:
+ *  16 random bytes in hex; empty when there is no randomness to be had.
+ */
+static std::string new_cookie(void)
+{
+   unsigned char raw[16];
+   int fd = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
+   if (fd < 0)
+      return std::string();
+   bool ok = read(fd, raw, sizeof(raw)) == (ssize_t)sizeof(raw);
+   close(fd);
+   if (!ok)
+      return std::string();
+   char hex[40];
+   for (int i = 0; i < 16; i++)
+      snprintf(hex + 2 * i, 3, "%02x", raw[i]);
+   return hex;
+}
+
 bool x_server_start(xvfb_server *server, const std::vector<std::string> &args,
                     const std::string &host)
 {
+   /* Its own cookie in a server file of its own (the server trusts every
+    * entry of that file); clients get it under the display's number once
+    * that is known. */
+   std::string client = x_auth_file(), cookie = new_cookie(), out;
+   if (client.empty() || cookie.empty())
+      return false;
+   static int servers;
+   std::string server_auth = auth_folder + "/server" + std::to_string(++servers);
+   if (run_process({ "xauth", "-q", "-f", server_auth, "add", ":0", "MIT-MAGIC-COOKIE-1", cookie },
+                   {}, 30000, &out) != 0)
+      return false;
+
    int fds[2];
    if (pipe(fds) != 0)
       return false;
 
    std::vector<std::string> argv = args;
+   argv.push_back("-auth");
+   argv.push_back(server_auth);
    argv.push_back("-displayfd");
    argv.push_back(std::to_string(fds[1]));
    std::vector<char *> cargv;
@@ -84,6 +141,12 @@ bool x_server_start(xvfb_server *server, const std::vector<std::string> &args,
       return false;
    }
 
+   if (run_process({ "xauth", "-q", "-f", client, "add", ":" + number, "MIT-MAGIC-COOKIE-1", cookie },
+                   {}, 30000, &out) != 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, NULL, 0);
+      return false;
+   }
    server->pid = pid;
    server->display = ":" + number;
    install_quiet_handler();
@@ -197,33 +260,82 @@ std::vector<unsigned long> x_find_windows(const std::string &display, const std:
 
 unsigned long x_wait_window(const std::string &display, const std::string &name, int timeout_ms)
 {
-   for (int waited = 0; waited <= timeout_ms; waited += 50) {
+   unsigned long viewable = 0;
+   wait_until([&] {
       Display *d = XOpenDisplay(display.c_str());
-      if (d) {
-         std::vector<unsigned long> found;
-         find_below(d, DefaultRootWindow(d), name, &found);
-         for (unsigned long w : found) {
-            XWindowAttributes attr;
-            if (XGetWindowAttributes(d, (Window)w, &attr) && attr.map_state == IsViewable) {
-               XCloseDisplay(d);
-               return w;
-            }
-         }
-         XCloseDisplay(d);
+      if (!d)
+         return false;
+      std::vector<unsigned long> found;
+      find_below(d, DefaultRootWindow(d), name, &found);
+      for (unsigned long w : found) {
+         XWindowAttributes attr;
+         if (!viewable && XGetWindowAttributes(d, (Window)w, &attr) && attr.map_state == IsViewable)
+            viewable = w;
       }
-      usleep(50000);
-   }
-   return 0;
+      XCloseDisplay(d);
+      return viewable != 0;
+   }, timeout_ms);
+   return viewable;
 }
 
-void x_focus_pointer_root(const std::string &display)
+bool x_focus_pointer_root(const std::string &display, int timeout_ms)
+{
+   return x_give_focus(display, PointerRoot, timeout_ms);
+}
+
+bool x_focus_within(const std::string &display, unsigned long win, unsigned long *focus)
 {
    Display *d = XOpenDisplay(display.c_str());
    if (!d)
-      return;
-   XSetInputFocus(d, PointerRoot, RevertToPointerRoot, CurrentTime);
-   XSync(d, False);
+      return false;
+   Window at = 0;
+   int revert;
+   XGetInputFocus(d, &at, &revert);
+   if (focus)
+      *focus = at;
+   bool within = at == PointerRoot;
+   for (Window w = at; !within && w != None && w != PointerRoot;) {
+      if (w == (Window)win) {
+         within = true;
+         break;
+      }
+      Window root, parent, *children = NULL;
+      unsigned int count = 0;
+      if (!XQueryTree(d, w, &root, &parent, &children, &count))
+         break;
+      if (children)
+         XFree(children);
+      w = parent == root ? None : parent;
+   }
    XCloseDisplay(d);
+   return within;
+}
+
+bool x_give_focus(const std::string &display, unsigned long win, int timeout_ms, std::string *seen)
+{
+   Display *d = XOpenDisplay(display.c_str());
+   if (!d) {
+      if (seen)
+         *seen = "display " + display + " cannot be opened";
+      return false;
+   }
+   bool held = wait_for([&](std::string *note) {
+                           Window focus = 0;
+                           int revert;
+                           XGetInputFocus(d, &focus, &revert);
+                           if (focus == (Window)win)
+                              return true;
+                           char text[64];
+                           snprintf(text, sizeof(text), "the focus is on %s0x%lx",
+                                    focus == PointerRoot ? "the pointer's root " : focus == None ? "nothing " : "",
+                                    (unsigned long)focus);
+                           *note = text;
+                           XSetInputFocus(d, (Window)win, RevertToPointerRoot, CurrentTime);
+                           XSync(d, False);
+                           return false;
+                        }, timeout_ms, seen);
+   XCloseDisplay(d);
+   return held;
 }
 
 void x_send_close(const std::string &display, unsigned long win)

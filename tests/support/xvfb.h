@@ -14,13 +14,22 @@ struct xvfb_server {
    std::string display;   /* ":N" */
 };
 
+/* x_auth_file:
+ *  The X authorization file of this test process, which holds one cookie
+ *  for each server it started (each server accepts only its own). Made at
+ *  the first call in a private folder, named by XAUTHORITY in the process's
+ *  environment (so its children use it too), removed at exit.
+ */
+std::string x_auth_file(void);
+
 /* Starts Xvfb with one screen of w x h at the given depth and waits until it
  * accepts connections. Returns false (with *server untouched) on failure.
  */
 bool xvfb_start(xvfb_server *server, int w = 1024, int h = 768, int depth = 24);
 
 /* Starts the X server program args[0] (Xvfb, Xephyr) with the other
- * arguments and -displayfd, on a free display number, with DISPLAY set to
+ * arguments, -auth with a cookie of its own and -displayfd, on a free
+ * display number, with DISPLAY set to
  * host when that is not empty (a nested server's host), and waits until it
  * accepts connections. Returns false (with *server untouched) on failure.
  */
@@ -60,8 +69,23 @@ unsigned long x_wait_window(const std::string &display, const std::string &name,
 
 /* Gives the keyboard to whichever window is under the pointer, as on a
  * fresh server: after a focused window goes, the focus may be left on
- * nothing, and keys then reach no one. */
-void x_focus_pointer_root(const std::string &display);
+ * nothing, and keys then reach no one. Waits (up to timeout_ms) until the
+ * server says so; false when it does not. */
+bool x_focus_pointer_root(const std::string &display, int timeout_ms = 30000);
+
+/* x_focus_within:
+ *  Whether the keyboard focus is on win or a window inside it, or follows
+ *  the pointer (PointerRoot); *focus (when given) is where it is, None
+ *  (0) when on nothing.
+ */
+bool x_focus_within(const std::string &display, unsigned long win, unsigned long *focus = nullptr);
+
+/* x_give_focus:
+ *  Gives the keyboard focus to window win (or PointerRoot) and waits (up to timeout_ms)
+ *  until the server says win has it; false with what has it in *seen.
+ */
+bool x_give_focus(const std::string &display, unsigned long win, int timeout_ms,
+                  std::string *seen = nullptr);
 
 /* What a window manager's close button does: WM_DELETE_WINDOW to win. */
 void x_send_close(const std::string &display, unsigned long win);

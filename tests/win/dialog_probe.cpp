@@ -1,13 +1,18 @@
 /* dialog_probe REPORT TITLE [OWNER]:
  *  Waits up to 60 s for a dialog box titled TITLE (the settings dialog, a
- *  message box) and writes what another program sees of it to REPORT, one
- *  line per control in Z order: "control ID CLASS CHECK PICTURE TEXT"
- *  (CHECK is the button's check state or -, PICTURE 1 when a static shows
- *  a bitmap), then "list N SELECTED ITEM|ITEM|..." for the drop-down list,
- *  "owner HWND" (decimal, 0 for none) and "ready". With OWNER, a window
- *  titled OWNER is made first and "made HWND" written, so that the dialog
- *  can be given it as its owner; it stays until the dialog has gone.
- *  It then brings the dialog to the front and waits up to 60 s for it to
+ *  message box) to be shown and settled (its thread answers messages, and
+ *  nothing of it waits to be painted), and writes what another program
+ *  sees of it to REPORT, one line per control in Z order: "control ID
+ *  CLASS CHECK PICTURE TEXT" (CHECK is the button's check state or -,
+ *  PICTURE 1 when a static shows a bitmap), then "list N SELECTED
+ *  ITEM|ITEM|..." for the drop-down list, "owner HWND" (decimal, 0 for
+ *  none). With OWNER, a window titled OWNER is made first and "made HWND"
+ *  written, so that the dialog can be given it as its owner; it stays until
+ *  the dialog has gone.
+ *  It then brings the dialog to the front and waits until it is the
+ *  foreground window with the keyboard focus on it or one of its controls,
+ *  and writes "ready" (or "no focus ..." with what has it, and exits 1).
+ *  Keys typed then reach the dialog. It waits up to 60 s for the dialog to
  *  go, writing "gone". Exit code 0 when the dialog was seen and went, 1
  *  otherwise.
  */
@@ -100,6 +105,43 @@ static void pump(DWORD ms)
    }
 }
 
+/* settle:
+ *  Waits up to 60 s until the dialog's thread answers a message (so its
+ *  WM_INITDIALOG is over) and neither it nor a control has a part still to
+ *  paint. False when it does not.
+ */
+static bool settle(HWND dialog)
+{
+   for (int waited = 0; waited < 60000; waited += 50) {
+      DWORD_PTR result;
+      bool painted = SendMessageTimeoutA(dialog, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result) &&
+                     !GetUpdateRect(dialog, NULL, FALSE);
+      for (HWND c = GetWindow(dialog, GW_CHILD); painted && c; c = GetWindow(c, GW_HWNDNEXT))
+         painted = !IsWindowVisible(c) || !GetUpdateRect(c, NULL, FALSE);
+      if (painted)
+         return true;
+      pump(50);
+   }
+   return false;
+}
+
+/* holds_focus:
+ *  Whether dialog is the foreground window and its thread's keyboard focus
+ *  is on it or on one of its controls; what is in front and what has the
+ *  focus are left in *front and *focus.
+ */
+static bool holds_focus(HWND dialog, HWND *front, HWND *focus)
+{
+   GUITHREADINFO info;
+   memset(&info, 0, sizeof(info));
+   info.cbSize = sizeof(info);
+   *front = GetForegroundWindow();
+   *focus = NULL;
+   if (GetGUIThreadInfo(GetWindowThreadProcessId(dialog, NULL), &info))
+      *focus = info.hwndFocus;
+   return *front == dialog && *focus && (*focus == dialog || IsChild(dialog, *focus));
+}
+
 int main(int argc, char **argv)
 {
    if (argc < 3 || argc > 4)
@@ -133,13 +175,27 @@ int main(int argc, char **argv)
       fprintf(out, "no dialog\n");
       return 1;
    }
-   pump(500);   /* let it finish WM_INITDIALOG and its first paint */
+   if (!settle(dialog)) {
+      fprintf(out, "no settling\n");
+      return 1;
+   }
 
    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
       describe(c);
    fprintf(out, "owner %lld\n", (long long)(INT_PTR)GetWindow(dialog, GW_OWNER));
 
-   SetForegroundWindow(dialog);
+   HWND focus = NULL, front = NULL;
+   for (int waited = 0; waited < 60000; waited += 50) {
+      if (holds_focus(dialog, &front, &focus))
+         break;
+      SetForegroundWindow(dialog);
+      pump(50);
+   }
+   if (!holds_focus(dialog, &front, &focus)) {
+      fprintf(out, "no focus: foreground %lld focus %lld\n", (long long)(INT_PTR)front,
+              (long long)(INT_PTR)focus);
+      return 1;
+   }
    fprintf(out, "ready\n");
 
    for (int waited = 0; IsWindow(dialog) && waited < 60000; waited += 50)

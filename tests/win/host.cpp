@@ -2,8 +2,10 @@
  *  Stands in for the Screen Saver settings' preview pane: a window whose
  *  client area is W x H. Writes "host HWND" (decimal) to REPORT, waits up
  *  to 60 s for a child window of class "sspreview", writes "child W H X Y
- *  VISIBLE" with the child's client size and position in the host, keeps
- *  the host up for 2 s more, then destroys it and writes "destroyed".
+ *  VISIBLE" with the child's client size and position in the host once the
+ *  child fills the host's client area, is shown and its thread answers
+ *  messages (or, after 60 s, as it is then), then destroys the host and
+ *  writes "destroyed".
  *  Exit code 0 when the child appeared, 1 when it did not, 2 on bad use.
  */
 #include <windows.h>
@@ -84,11 +86,18 @@ int main(int argc, char **argv)
       return 1;
    }
 
-   pump_for(2000);
    RECT client, place;
-   GetClientRect(child, &client);
-   GetWindowRect(child, &place);
-   MapWindowPoints(HWND_DESKTOP, host, (POINT *)&place, 2);
+   for (int waited = 0; waited < 60000; waited += 20) {
+      GetClientRect(child, &client);
+      GetWindowRect(child, &place);
+      MapWindowPoints(HWND_DESKTOP, host, (POINT *)&place, 2);
+      DWORD_PTR result;
+      if (client.right == w && client.bottom == h && place.left == 0 && place.top == 0 &&
+          IsWindowVisible(child) &&
+          SendMessageTimeoutA(child, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result))
+         break;
+      pump_for(20);
+   }
    snprintf(line, sizeof(line), "child %ld %ld %ld %ld %d", client.right, client.bottom,
             place.left, place.top, IsWindowVisible(child) ? 1 : 0);
    report(out, line);

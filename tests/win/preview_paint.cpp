@@ -144,8 +144,11 @@ int main(int argc, char **argv)
    snprintf(line, sizeof(line), "first paint shows buffer through p (%ld pixels differ)", bad);
    check(bad == 0, line);
 
-   pump_for(1000);
-   int rotated = memcmp(first, p, sizeof(first)) != 0;
+   int rotated = 0;
+   for (int waited = 0; !rotated && waited < 60000; waited += 20) {
+      pump_for(20);
+      rotated = memcmp(first, p, sizeof(first)) != 0;
+   }
    check(rotated, "the timer rotated p");
    bad = mismatches(window, w, h);
    snprintf(line, sizeof(line), "a later paint shows buffer through the rotated p (%ld pixels differ)", bad);
