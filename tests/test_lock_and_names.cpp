@@ -353,8 +353,9 @@ TEST_F(LockFolders, OnlyAFolderNobodyElseCanWriteHoldsTheLockFile)
       EXPECT_EQ(in_run, strcmp(c.holder, "run") == 0);
       EXPECT_EQ(in_appdata, strcmp(c.holder, "appdata") == 0);
       EXPECT_TRUE(ReleaseMutex(h));
-      if (geteuid() == 0)
+      if (geteuid() == 0) {
          EXPECT_EQ(chown(runtime.c_str(), 0, (gid_t)-1), 0);
+      }
    }
 
    /* Without a private runtime folder, the data folder holds it when no
@@ -391,8 +392,9 @@ TEST_F(LockFolders, OnlyAFolderNobodyElseCanWriteHoldsTheLockFile)
          EXPECT_TRUE(ReleaseMutex(h));
       }
    }
-   if (pw)
+   if (pw) {
       EXPECT_EQ(chown(appdata.c_str(), (uid_t)-1, pw->pw_gid), 0);
+   }
 
    /* Neither folder private: the home folder the password database names
     * holds it when it is private, else there is no lock at all rather than
