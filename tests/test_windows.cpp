@@ -134,6 +134,7 @@ protected:
    {
       if (HasFailure()) {
          const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+         write_file(tmp + "/winedbg.txt", wine_backtraces(prefix));
          std::vector<std::string> files;
          for (const std::string &name : list_folder(tmp))
             if (name.size() > 4 && name.compare(name.size() - 4, 4, ".txt") == 0)

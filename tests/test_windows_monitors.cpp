@@ -5,6 +5,7 @@
  * saves the whole virtual screen.
  */
 #include "tests/support/bmp8.h"
+#include "tests/support/evidence.h"
 #include "tests/support/process.h"
 #include "tests/support/scene_match.h"
 #include "tests/support/wait.h"
@@ -143,8 +144,13 @@ protected:
 
    void TearDown() override
    {
-      if (HasFailure())
+      if (HasFailure()) {
+         const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+         write_file(tmp + "/winedbg.txt", wine_backtraces(prefix));
          printf("Windows output:\n%s\n", read_file(tmp + "/wine.log").c_str());
+         keep_evidence(std::string(info->test_suite_name()) + "." + info->name(), server.server.display,
+                       { tmp + "/wine.log", tmp + "/winedbg.txt" });
+      }
       xdo({ "keyup", "F12" });
       for (pid_t pid : started)
          kill_process(pid);

@@ -2,6 +2,7 @@
  * under Wine on a private Xvfb, the dialog still shows, without an owner,
  * and ends as the keys say.
  */
+#include "tests/support/evidence.h"
 #include "tests/support/process.h"
 #include "tests/support/wait.h"
 #include "tests/support/wine.h"
@@ -82,8 +83,13 @@ protected:
 
    void TearDown() override
    {
-      if (HasFailure())
+      if (HasFailure()) {
+         const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+         write_file(tmp + "/winedbg.txt", wine_backtraces(prefix));
          printf("Windows output:\n%s\n", read_file(tmp + "/wine.log").c_str());
+         keep_evidence(std::string(info->test_suite_name()) + "." + info->name(), server.display,
+                       { tmp + "/wine.log", tmp + "/winedbg.txt" });
+      }
       for (pid_t pid : started)
          kill_process(pid);
       wine_stop(prefix);

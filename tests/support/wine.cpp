@@ -123,6 +123,28 @@ int wine_run(const wine_prefix &prefix, const std::vector<std::string> &argv,
    return code == 124 ? -1 : code;
 }
 
+std::string wine_backtraces(const wine_prefix &prefix)
+{
+   std::string out;
+   int code = run_process({ "timeout", "-k", "5", "60", "winedbg", "--command", "bt all" },
+                          wine_environment(prefix), 70000, &out);
+   /* only the threads of the programs under test: Wine's own services
+    * (C:\windows\...) would crowd them out */
+   std::string kept, line;
+   bool keep = false;
+   for (size_t at = 0; at < out.size(); at += line.size() + 1) {
+      size_t end = out.find('\n', at);
+      line = out.substr(at, end == std::string::npos ? std::string::npos : end - at);
+      if (line.compare(0, 14, "Backtracing fo") == 0)
+         keep = line.find("(C:\\windows\\") == std::string::npos;
+      if (keep)
+         kept += line + "\n";
+   }
+   if (code != 0)
+      kept += "(winedbg exit " + std::to_string(code) + ")\n";
+   return kept;
+}
+
 /* processes_with_prefix:
  *  The live processes (pid and command line) whose environment names the
  *  prefix.

@@ -52,6 +52,13 @@ int wine_run(const wine_prefix &prefix, const std::vector<std::string> &argv,
  */
 bool wine_stop(const wine_prefix &prefix, std::string *left = nullptr);
 
+/* wine_backtraces:
+ *  The call stacks of every thread of every Windows program of the prefix
+ *  (winedbg's "bt all"), for the evidence of a program that hangs; what
+ *  went wrong instead when winedbg could not say.
+ */
+std::string wine_backtraces(const wine_prefix &prefix);
+
 /* wine_roaming_folder:
  *  The Linux path of the Wine user's AppData\Roaming, what %APPDATA%
  *  names inside the prefix; empty when the prefix has no user folder.
