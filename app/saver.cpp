@@ -119,6 +119,24 @@ void force_draw(void)
    blit(b, screen, 0, 0, 0, 0, b->w, b->h);
 }
 
+/* take_reference_position:
+ *  mx, my: the pointer's place once the library knows it (see
+ *  pointer_place_known), so that a late report of where it already was is
+ *  not taken for motion. A pointer that never enters the window (held by
+ *  another program) leaves the library's own place after two seconds;
+ *  input or a quit signal ends the wait at once.
+ */
+static void take_reference_position(void)
+{
+   for (int waited = 0; waited < 2000 && !pointer_place_known(); waited++) {
+      if (keypressed() || mouse_b || quit_requested())
+         break;
+      rest(1);
+   }
+   mx = mouse_x;
+   my = mouse_y;
+}
+
 int do_saver(void)
 {
    HANDLE mutex = CreateMutexA(NULL, TRUE, SAVER_TITLE);
@@ -162,10 +180,8 @@ int do_saver(void)
       return 1;
    }
 
-   mx = mouse_x;
-   my = mouse_y;
-
    show_waiting_message(monitors, monitor_count);
+   take_reference_position();
 
    /* The scene's own pictures are 8-bit whatever the screen is. */
    set_color_depth(8);

@@ -428,6 +428,14 @@ int span_monitors_changed(void);
 /* span_monitors_close: hides the window and frees the picture. */
 void span_monitors_close(void);
 
+/* pointer_place_known: whether the library's mouse_x and mouse_y say
+ * where the pointer is on the graphics mode's window. Under X the window
+ * learns that only when the server tells it the pointer entered; until
+ * then the library reports a made-up place (the screen's centre), which a
+ * reference position must not be taken from. Always true on Windows,
+ * whose library counts the mouse's own motion from where it starts. */
+bool pointer_place_known(void);
+
 /* ---- Quit signals (SIGTERM, SIGINT, SIGHUP, SIGQUIT; on Windows the
  * console's Ctrl+C, Ctrl+Break and close events) ---- */
 
