@@ -548,12 +548,30 @@ TEST_F(Saver, OnlyOneFullScreenRunAtATime)
    unsigned long dialog_win = x_wait_window(second.display, "Dialog", 20000);
    EXPECT_NE(dialog_win, 0u) << "the settings dialog did not open beside the saver";
    if (dialog_win) {
-      /* the key once the dialog holds the focus, so that it comes after
-       * the dialog has heard it got it */
+      /* the key once the dialog is drawn (it reads the keyboard from
+       * then on) and holds the focus, so that it comes after the dialog
+       * has heard it got it */
       std::string why;
-      EXPECT_TRUE(x_give_focus(second.display, dialog_win, 30000, &why)) << why;
+      EXPECT_TRUE(wait_for([&](std::string *note) {
+                              int w = 0, h = 0;
+                              unsigned long parent;
+                              std::vector<uint32_t> px;
+                              if (!x_window_geometry(second.display, dialog_win, &w, &h, &parent) ||
+                                  !x_grab(second.display, dialog_win, 0, 0, w, h, &px)) {
+                                 *note = "the dialog's window cannot be read";
+                                 return process_ended(dialog, "the dialog", note);
+                              }
+                              std::sort(px.begin(), px.end());
+                              size_t colours = std::unique(px.begin(), px.end()) - px.begin();
+                              *note = std::to_string(colours) + " colours in the dialog";
+                              return colours >= 3 || process_ended(dialog, "the dialog", note);
+                           }, DEADLINE_MS, &why) && process_running(dialog))
+         << "the dialog was never drawn: " << why;
+      EXPECT_TRUE(x_give_focus(second.display, dialog_win, DEADLINE_MS, &why)) << why;
       EXPECT_EQ(xdotool_run(second.display, { "key", "Escape" }), 0);
-      EXPECT_TRUE(wait_process(dialog, 20000, &code));
+      EXPECT_TRUE(wait_until([&] { return x_find_windows(second.display, "Dialog").empty(); }, DEADLINE_MS))
+         << "the dialog stayed after Escape";
+      EXPECT_TRUE(wait_process(dialog, DEADLINE_MS, &code));
       EXPECT_EQ(code, 2);
    }
    xvfb_stop(&second);
