@@ -6,6 +6,7 @@
 #include "platform/x11/dialog/manager.h"
 #include "resources/resource.h"
 #include "app/settings.h"
+#include "tests/support/evidence.h"
 #include "tests/support/process.h"
 #include "tests/support/wait.h"
 #include "tests/support/xvfb.h"
@@ -159,6 +160,11 @@ protected:
 
    void TearDown() override
    {
+      if (HasFailure()) {
+         const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+         keep_evidence(std::string(info->test_suite_name()) + "." + info->name(), server.display,
+                       { dir + "/out.txt" });
+      }
       if (pid > 0)
          kill_process(pid);
       remove_tree(dir);
@@ -179,8 +185,15 @@ protected:
       pid = spawn_process({ LUMIDAISY_BIN, args },
                           { "DISPLAY=" + server.display, "APPDATA=" + dir },
                           (dir + "/out.txt").c_str());
-      win = x_wait_window(server.display, "Dialog", 30000);
-      ASSERT_NE(win, 0ul) << "no dialog window";
+      std::string seen;
+      bool gone = false;
+      win = 0;
+      wait_for([&](std::string *note) {
+                  win = x_wait_window(server.display, "Dialog", 0);
+                  *note = "no dialog window";
+                  return win != 0 || (gone = process_ended(pid, "the dialog", note));
+               }, 30000, &seen);
+      ASSERT_TRUE(win != 0 && !gone) << "no dialog window: " << seen << "\n" << read_file(dir + "/out.txt");
       ASSERT_TRUE(wait_for_text("Peace Symbol")) << "dialog never drawn";
    }
 
@@ -572,8 +585,9 @@ TEST_F(DialogEndToEnd, OkThatCannotSaveSaysSoKeepsTheFileAndStaysOpen)
          }, 30000);
          ASSERT_NE(box, 0ul) << "no message";
          EXPECT_EQ(text, "The settings could not be saved to " + ini_path + "\n");
+         std::string why;
          xdo({ "mousemove", "--window", std::to_string(box), "5", "5" });
-         xdo({ "windowfocus", "--sync", std::to_string(box) });
+         ASSERT_TRUE(x_give_focus(server.display, box, 30000, &why)) << "the message never got the focus: " << why;
          xdo({ "key", "Return" });
          EXPECT_TRUE(wait_until([&] { return x_find_windows(server.display, "xmessage").empty(); }, 30000))
             << "the message stayed";

@@ -117,13 +117,16 @@ TEST_P(PaddedRows, ValgrindFindsNoUninitialisedBytes)
                              { "DISPLAY=" + server.display, "APPDATA=" + tmp },
                              (tmp + "/out.txt").c_str());
    std::string seen;
+   bool gone = false;
    bool drawn = wait_for([&](std::string *note) {
       std::vector<uint32_t> px;
-      if (!grab_shown(server.display, win, 321, 200, &px))
-         return false;
-      *note = std::to_string(distinct_colours(px)) + " colours";
-      return distinct_colours(px) >= 8;
-   }, 300000, &seen);
+      if (grab_shown(server.display, win, 321, 200, &px)) {
+         *note = std::to_string(distinct_colours(px)) + " colours";
+         if (distinct_colours(px) >= 8)
+            return true;
+      }
+      return gone = process_ended(pid, "valgrind", note);
+   }, 300000, &seen) && !gone;
    EXPECT_TRUE(drawn) << "the picture never showed (" << seen << "): " << read_file(tmp + "/out.txt");
 
    kill(pid, SIGTERM);
@@ -232,14 +235,16 @@ TEST_P(Visuals, DrawsWhereSoundElseSaysWhichVisual)
       pid_t pid = spawn_process({ LUMIDAISY_BIN, "--root" }, env, (tmp + "/out.txt").c_str());
       std::vector<uint32_t> first, later;
       std::string seen;
+      bool gone = false;
       bool drawn = wait_for([&](std::string *note) {
-         return grab_shown(server.display, 0, w, h, &first) && shows_scene(s, first, 8, c.grey, note);
-      }, 60000, &seen);
+         return (grab_shown(server.display, 0, w, h, &first) && shows_scene(s, first, 8, c.grey, note)) ||
+                (gone = process_ended(pid, "the program", note));
+      }, 60000, &seen) && !gone;
       EXPECT_TRUE(drawn) << "no scene (" << seen << "): " << read_file(tmp + "/out.txt");
       EXPECT_TRUE(drawn && wait_for([&](std::string *note) {
-         return grab_shown(server.display, 0, w, h, &later) && shows_scene(s, later, 8, c.grey, note) &&
-                later != first;
-      }, 30000, &seen)) << "the colours do not cycle (" << seen << ")";
+         return (grab_shown(server.display, 0, w, h, &later) && shows_scene(s, later, 8, c.grey, note) &&
+                 later != first) || (gone = process_ended(pid, "the program", note));
+      }, 30000, &seen) && !gone) << "the colours do not cycle (" << seen << ")";
       kill(pid, SIGTERM);
       int code = -1;
       EXPECT_TRUE(wait_process(pid, 30000, &code));
@@ -341,8 +346,11 @@ TEST_P(Unseen, NothingChangesWhileUnseenAndTheClockPhaseAfter)
       std::vector<uint32_t> px;
       return grab_shown(server.display, win, w, h, &px) ? scene_step(s, px, w, 0, 0) : -1;
    };
-   ASSERT_TRUE(wait_until([&] { return step_shown() >= 0; }, 60000))
-      << "the scene never showed: " << read_file(tmp + "/out.txt");
+   bool gone = false;
+   ASSERT_TRUE(wait_for([&](std::string *note) {
+      *note = "no step of the scene";
+      return step_shown() >= 0 || (gone = process_ended(pid, "the program", note));
+   }, 60000, &seen) && !gone) << "the scene never showed: " << seen << "\n" << read_file(tmp + "/out.txt");
    std::vector<unsigned long> cells;
    ASSERT_TRUE(window_pixels(d, win, w, h, &cells));
 
@@ -382,8 +390,9 @@ TEST_P(Unseen, NothingChangesWhileUnseenAndTheClockPhaseAfter)
       int k = step_shown();
       int to = host_phase(wall_ms());
       *note = "step " + std::to_string(k) + ", clock from " + std::to_string(from) + " to " + std::to_string(to);
-      return k >= 0 && (k - from + 256) % 256 <= (to - from + 256) % 256;
-   }, 60000, &seen);
+      return (k >= 0 && (k - from + 256) % 256 <= (to - from + 256) % 256) ||
+             (gone = process_ended(pid, "the program", note));
+   }, 60000, &seen) && !gone;
    EXPECT_TRUE(in_step) << "not the clock's phase once seen again: " << seen;
 
    kill(pid, SIGTERM);

@@ -80,7 +80,9 @@ bool all_gone(const std::vector<pid_t> &pids, int timeout_ms)
 }
 
 /* Polls a grab of the display's root (sw x sh) until every block shows its
- * scene at a step other than other_than; the steps, or empty on timeout.
+ * scene at a step other than other_than; the steps, or empty on timeout or
+ * once alive (the program, or the host that runs it; 0 for none) has
+ * ended. What was seen last goes to *seen when given.
  */
 struct block {
    const rendered_scene *scene;
@@ -88,22 +90,31 @@ struct block {
 };
 
 std::vector<int> wait_scenes(const std::string &display, int sw, int sh,
-                             const std::vector<block> &blocks, int other_than, int timeout_ms)
+                             const std::vector<block> &blocks, int other_than, int timeout_ms,
+                             pid_t alive = 0, std::string *seen = nullptr)
 {
    std::vector<int> steps;
-   if (wait_until([&] {
+   bool ended = false;
+   if (wait_for([&](std::string *note) {
           std::vector<uint32_t> px;
           steps.clear();
-          if (!x_grab(display, 0, 0, 0, sw, sh, &px))
+          if (process_ended(alive, "the program under test", note))
+             return ended = true;
+          if (!x_grab(display, 0, 0, 0, sw, sh, &px)) {
+             *note = "the screen cannot be read";
              return false;
+          }
           for (const block &b : blocks) {
              int k = scene_step(*b.scene, px, sw, b.x, b.y);
-             if (k < 0 || k == other_than)
+             if (k < 0 || k == other_than) {
+                *note = "block " + std::to_string(&b - blocks.data()) +
+                        (k < 0 ? " shows no step of its scene" : " stays at step " + std::to_string(k));
                 return false;
+             }
              steps.push_back(k);
           }
           return true;
-       }, timeout_ms))
+       }, timeout_ms, seen) && !ended)
       return steps;
    return {};
 }
@@ -128,6 +139,11 @@ protected:
    }
    void TearDown() override
    {
+      if (HasFailure()) {
+         const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+         keep_evidence(std::string(info->test_suite_name()) + "." + info->name(), server.display,
+                       { tmp + "/out.txt" });
+      }
       if (d)
          XCloseDisplay(d);
       remove_tree(tmp);
@@ -139,16 +155,25 @@ protected:
       ASSERT_TRUE(render_scene(LUMIDAISY_RENDER_BIN, w, h, tmp, { "APPDATA=" + data }, s, &why)) << why;
    }
 
+   /* What the last wait saw, for the failure message. */
+   std::string seen;
+
    /* Polls the window until it shows scene s (at a step other than
-    * other_than); the step or -1. */
-   int wait_in_window(Window win, const rendered_scene &s, int other_than = -1)
+    * other_than) while pid runs; the step or -1. */
+   int wait_in_window(pid_t pid, Window win, const rendered_scene &s, int other_than = -1)
    {
       int k = -1;
-      if (wait_until([&] {
+      bool ended = false;
+      if (wait_for([&](std::string *note) {
              std::vector<uint32_t> px;
              k = x_grab(server.display, win, 0, 0, s.w, s.h, &px) ? scene_step(s, px, s.w, 0, 0) : -1;
-             return k >= 0 && k != other_than;
-          }, 60000))
+             if (k >= 0 && k != other_than)
+                return true;
+             if (process_ended(pid, "the program", note))
+                return ended = true;
+             *note = k < 0 ? "the window shows no step of the scene" : "the window stays at step " + std::to_string(k);
+             return false;
+          }, 60000, &seen) && !ended)
          return k;
       return -1;
    }
@@ -172,13 +197,13 @@ TEST_P(GivenWindow, DrawsFollowsItsSizeAndEndsWithIt)
    std::string out = tmp + "/out.txt";
    pid_t pid = spawn_process({ LUMIDAISY_BIN, "--window-id", id },
                              { "DISPLAY=" + server.display, "APPDATA=" + data }, out.c_str());
-   int first = wait_in_window(win, small);
-   EXPECT_GE(first, 0) << "the scene never showed: " << read_file(out);
-   EXPECT_GE(wait_in_window(win, small, first), 0) << "the palette does not cycle";
+   int first = wait_in_window(pid, win, small);
+   EXPECT_GE(first, 0) << "the scene never showed: " << seen << "\n" << read_file(out);
+   EXPECT_GE(wait_in_window(pid, win, small, first), 0) << "the palette does not cycle: " << seen;
 
    XResizeWindow(d, win, 400, 300);
    XSync(d, False);
-   EXPECT_GE(wait_in_window(win, large), 0) << "the picture did not follow the new size";
+   EXPECT_GE(wait_in_window(pid, win, large), 0) << "the picture did not follow the new size: " << seen;
 
    XDestroyWindow(d, win);
    XSync(d, False);
@@ -202,8 +227,8 @@ TEST_F(GivenWindow, RootWithHostOptionsDrawsAndSaysVisualIsIgnored)
    pid_t pid = spawn_process({ LUMIDAISY_BIN, "-root", "-visual", "TrueColor", "-fps", "-install" },
                              { "DISPLAY=" + server.display, "APPDATA=" + data, "XSCREENSAVER_WINDOW" },
                              out.c_str());
-   std::vector<int> k = wait_scenes(server.display, 640, 480, { { &s, 0, 0 } }, -1, 60000);
-   EXPECT_EQ(k.size(), 1u) << "the root window never showed the scene: " << read_file(out);
+   std::vector<int> k = wait_scenes(server.display, 640, 480, { { &s, 0, 0 } }, -1, 60000, pid, &seen);
+   EXPECT_EQ(k.size(), 1u) << "the root window never showed the scene: " << seen << "\n" << read_file(out);
    kill(pid, SIGTERM);
    int code = -1;
    ASSERT_TRUE(wait_process(pid, 30000, &code));
@@ -223,8 +248,8 @@ TEST_F(GivenWindow, SettingsFlagsOverrideTheFileForOneRun)
    pid_t pid = spawn_process({ LUMIDAISY_BIN, "--root", "--style=1", "--total-colors", "5",
                                "-color", "2:63,0,0" },
                              { "DISPLAY=" + server.display, "APPDATA=" + data, "XSCREENSAVER_WINDOW" });
-   std::vector<int> k = wait_scenes(server.display, 640, 480, { { &s, 0, 0 } }, -1, 60000);
-   EXPECT_EQ(k.size(), 1u) << "the overridden scene never showed";
+   std::vector<int> k = wait_scenes(server.display, 640, 480, { { &s, 0, 0 } }, -1, 60000, pid, &seen);
+   EXPECT_EQ(k.size(), 1u) << "the overridden scene never showed: " << seen;
    kill(pid, SIGTERM);
    int code = -1;
    ASSERT_TRUE(wait_process(pid, 30000, &code));
@@ -306,15 +331,22 @@ TEST_P(OtherVisual, AnimatesInTheWindowsOwnVisual)
    std::vector<unsigned long> raw, raw_later;
    std::vector<uint32_t> shown, later;
    bool first = false, moved = false;
-   first = wait_until([&] {
-      return grab_shown(server.display, 320, 240, &raw, &shown) && shows_scene(s, shown, 64);
-   }, 60000);
-   EXPECT_TRUE(first) << "no scene at depth " << depth << ": " << read_file(tmp + "/out.txt");
-   moved = first && wait_until([&] {
-      return grab_shown(server.display, 320, 240, &raw_later, &later) && shows_scene(s, later, 64) &&
-             later != shown;
-   }, 30000);
-   EXPECT_TRUE(moved) << "the colours do not cycle at depth " << depth;
+   std::string seen;
+   first = wait_for([&](std::string *note) {
+      if (grab_shown(server.display, 320, 240, &raw, &shown) && shows_scene(s, shown, 64))
+         return true;
+      *note = "no scene on the screen";
+      return process_ended(pid, "the program", note);
+   }, 60000, &seen) && process_running(pid);
+   EXPECT_TRUE(first) << "no scene at depth " << depth << ": " << seen << "\n" << read_file(tmp + "/out.txt");
+   moved = first && wait_for([&](std::string *note) {
+      if (grab_shown(server.display, 320, 240, &raw_later, &later) && shows_scene(s, later, 64) &&
+          later != shown)
+         return true;
+      *note = "the colours stay";
+      return process_ended(pid, "the program", note);
+   }, 30000, &seen) && process_running(pid);
+   EXPECT_TRUE(moved) << "the colours do not cycle at depth " << depth << ": " << seen;
    if (depth == 8) {
       EXPECT_TRUE(raw_later == raw) << "a colormap window gets its cells changed, never new pixels";
    }
@@ -585,10 +617,11 @@ TEST_F(XScreenSaver, ActivateShowsTheSceneAndDeactivateEndsIt)
    start_daemon();
    command("-activate");
 
-   std::vector<int> first = wait_scenes(display, 1024, 768, { { &s, 0, 0 } }, -1, 60000);
-   ASSERT_EQ(first.size(), 1u) << "the scene never filled the screen: " << read_file(tmp + "/daemon.txt");
-   EXPECT_EQ(wait_scenes(display, 1024, 768, { { &s, 0, 0 } }, first[0], 60000).size(), 1u)
-      << "the palette does not cycle";
+   std::string seen;
+   std::vector<int> first = wait_scenes(display, 1024, 768, { { &s, 0, 0 } }, -1, 60000, daemon, &seen);
+   ASSERT_EQ(first.size(), 1u) << "the scene never filled the screen: " << seen;
+   EXPECT_EQ(wait_scenes(display, 1024, 768, { { &s, 0, 0 } }, first[0], 60000, daemon, &seen).size(), 1u)
+      << "the palette does not cycle: " << seen;
 
    std::vector<pid_t> savers = our_savers(1);
    ASSERT_EQ(savers.size(), 1u);
@@ -614,10 +647,11 @@ TEST_F(XScreenSaver, TwoMonitorsCycleInStep)
     * from the CPU for a moment shows an older step, so the phases count
     * once three grabs at different steps have found them together. */
    std::vector<int> steps;
-   std::string phases;
+   std::string phases, seen;
    int together = 0, last = -1;
    bool in_step = wait_until([&] {
-      steps = wait_scenes(display, 1824, 768, { { &left, 0, 0 }, { &right, 800, 0 } }, last, 60000);
+      steps = wait_scenes(display, 1824, 768, { { &left, 0, 0 }, { &right, 800, 0 } }, last, 60000,
+                          daemon, &seen);
       if (steps.size() != 2u)
          return true;
       last = steps[0];
@@ -626,7 +660,7 @@ TEST_F(XScreenSaver, TwoMonitorsCycleInStep)
       together = std::min(apart, 256 - apart) <= 1 ? together + 1 : 0;
       return together >= 3;
    }, 60000);
-   ASSERT_EQ(steps.size(), 2u) << "each monitor shows a scene of its own size";
+   ASSERT_EQ(steps.size(), 2u) << "each monitor shows a scene of its own size: " << seen;
    EXPECT_TRUE(in_step) << "phases seen:" << phases;
 
    command("-deactivate");
@@ -732,6 +766,11 @@ protected:
    }
    void TearDown() override
    {
+      if (HasFailure()) {
+         const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+         keep_evidence(std::string(info->test_suite_name()) + "." + info->name(), server.display,
+                       { tmp + "/locker.txt" });
+      }
       if (locker > 0)
          kill_process(locker);
       for (const std::string &arg0 : { std::string(LUMIDAISY_BIN), tmp + "/hacks/lumidaisy" })
@@ -767,8 +806,8 @@ TEST_P(Xsecurelock, ShowsTheSceneAndEndsWithTheLocker)
    }
    locker = spawn_process({ "xsecurelock" }, env, (tmp + "/locker.txt").c_str());
 
-   std::vector<int> k = wait_scenes(server.display, 1024, 768, { { &s, 0, 0 } }, -1, 60000);
-   ASSERT_EQ(k.size(), 1u) << "the scene never showed: " << read_file(tmp + "/locker.txt");
+   std::vector<int> k = wait_scenes(server.display, 1024, 768, { { &s, 0, 0 } }, -1, 60000, locker, &why);
+   ASSERT_EQ(k.size(), 1u) << "the scene never showed: " << why << "\n" << read_file(tmp + "/locker.txt");
    std::vector<pid_t> savers;
    for (pid_t pid : processes_of(arg0))
       if (on_display(pid, server.display))

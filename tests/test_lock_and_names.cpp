@@ -4,6 +4,7 @@
 #include "scene/scene.h"
 #include "tests/support/allegro_none.h"
 #include "tests/support/process.h"
+#include "tests/support/wait.h"
 
 #include <gtest/gtest.h>
 
@@ -194,10 +195,12 @@ TEST_F(LockFolders, HandleIsNotInheritedAcrossExec)
     * the lock alive: once the holder lets go, the lock is free even while
     * the started program still runs. */
    pid_t child = spawn_process({ "sleep", "30" });
-   std::string comm = "/proc/" + std::to_string(child) + "/comm";
-   for (int waited = 0; waited < 10000 && read_file(comm) != "sleep\n"; waited += 10)
-      usleep(10000);
-   ASSERT_EQ(read_file(comm), "sleep\n");
+   std::string comm = "/proc/" + std::to_string(child) + "/comm", seen;
+   ASSERT_TRUE(wait_for([&](std::string *note) {
+                           *note = "its name is " + read_file(comm);
+                           return read_file(comm) == "sleep\n";
+                        }, 30000, &seen))
+      << "the started program never ran: " << seen;
    ASSERT_TRUE(ReleaseMutex(h));
    EXPECT_EQ(in_child([&] {
       HANDLE again = CreateMutexA(NULL, TRUE, name.c_str());

@@ -5,7 +5,9 @@
  */
 #include "app/monitors.h"
 #include "tests/support/bmp8.h"
+#include "tests/support/evidence.h"
 #include "tests/support/process.h"
+#include "tests/support/wait.h"
 #include "tests/support/xvfb.h"
 
 #include <gtest/gtest.h>
@@ -93,8 +95,12 @@ protected:
 
    void TearDown() override
    {
-      if (HasFailure())
+      if (HasFailure()) {
+         const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
          printf("saver output:\n%s\n", read_file(tmp + "/saver.log").c_str());
+         keep_evidence(std::string(info->test_suite_name()) + "." + info->name(),
+                       servers.empty() ? "" : servers.back().display, { tmp + "/saver.log" });
+      }
       for (pid_t pid : started)
          kill_process(pid);
       for (auto it = servers.rbegin(); it != servers.rend(); ++it)
@@ -147,27 +153,43 @@ protected:
       return true;
    }
 
+   /* What the last common_step saw, for the failure message. */
+   std::string seen;
+
    /* common_step:
     *  Polls the screen until every head shows its own scene through one
-    *  and the same rotation k, which it returns; -1 after a minute.
+    *  and the same rotation k other than other_than, which it returns; -1
+    *  (what was seen in seen) after a minute, or at once when saver ends.
     */
-   int common_step(const std::string &display, const std::vector<head> &heads)
+   int common_step(const std::string &display, const std::vector<head> &heads, pid_t saver,
+                   int other_than = -1)
    {
-      for (int waited = 0; waited < 60000; waited += 100) {
-         std::vector<std::vector<uint32_t>> grabs(heads.size());
-         bool grabbed = true;
-         for (size_t i = 0; i < heads.size() && grabbed; i++)
-            grabbed = x_grab(display, 0, heads[i].x, heads[i].y, heads[i].w, heads[i].h, &grabs[i]);
-         for (int k = 0; grabbed && k < 256; k++) {
-            bool all = true;
-            for (size_t i = 0; i < heads.size() && all; i++)
-               all = shows_at(heads[i], grabs[i], k);
-            if (all)
-               return k;
-         }
-         usleep(100000);
-      }
-      return -1;
+      int found = -1;
+      bool ended = false;
+      bool shown = wait_for([&](std::string *note) {
+                               std::vector<std::vector<uint32_t>> grabs(heads.size());
+                               bool grabbed = true;
+                               for (size_t i = 0; i < heads.size() && grabbed; i++)
+                                  grabbed = x_grab(display, 0, heads[i].x, heads[i].y, heads[i].w,
+                                                   heads[i].h, &grabs[i]);
+                               found = -1;
+                               for (int k = 0; grabbed && k < 256 && found < 0; k++) {
+                                  bool all = true;
+                                  for (size_t i = 0; i < heads.size() && all; i++)
+                                     all = shows_at(heads[i], grabs[i], k);
+                                  if (all)
+                                     found = k;
+                               }
+                               if (found >= 0 && found != other_than)
+                                  return true;
+                               if (process_ended(saver, "the saver", note))
+                                  return ended = true;
+                               *note = !grabbed ? "the screen cannot be read"
+                                       : found < 0 ? "the heads show no common step of their scenes"
+                                                   : "the heads stay at step " + std::to_string(found);
+                               return false;
+                            }, 60000, &seen);
+      return shown && !ended ? found : -1;
    }
 
    pid_t start_saver(const std::string &display)
@@ -203,12 +225,10 @@ TEST_F(MonitorsEndToEnd, TwoHeadsSideBySideEachShowTheirOwnScene)
    }
 
    pid_t pid = start_saver(nested);
-   int k = common_step(nested, heads);
-   ASSERT_GE(k, 0) << "the heads never showed their own scenes in step";
-   int later = -1;
-   for (int tries = 0; tries < 50 && (later < 0 || later == k); tries++)
-      later = common_step(nested, heads);
-   EXPECT_GE(later, 0) << "the heads fell out of step";
+   int k = common_step(nested, heads, pid);
+   ASSERT_GE(k, 0) << "the heads never showed their own scenes in step: " << seen;
+   int later = common_step(nested, heads, pid, k);
+   EXPECT_GE(later, 0) << "the heads fell out of step or the palette did not move on: " << seen;
    EXPECT_NE(later, k) << "the palette did not move on";
    int code;
    EXPECT_FALSE(wait_process(pid, 200, &code)) << "ended without input";
@@ -228,8 +248,9 @@ TEST_F(MonitorsEndToEnd, MirroredHeadsShowTheOneMonitorPicture)
    render(&heads[0]);
    if (HasFatalFailure())
       return;
-   start_saver(display);
-   EXPECT_GE(common_step(display, heads), 0) << "the screen never showed the one-monitor picture";
+   pid_t pid = start_saver(display);
+   EXPECT_GE(common_step(display, heads, pid), 0) << "the screen never showed the one-monitor picture: "
+                                                  << seen;
 }
 
 }  // namespace

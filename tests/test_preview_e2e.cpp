@@ -5,7 +5,9 @@
 
 #include "scene/scene.h"
 #include "settings/config.h"
+#include "tests/support/evidence.h"
 #include "tests/support/process.h"
+#include "tests/support/wait.h"
 #include "tests/support/xvfb.h"
 
 #include <X11/Xlib.h>
@@ -43,30 +45,41 @@ std::vector<unsigned long> children_of(const std::string &display, unsigned long
 }
 
 /* wait_new_child:
- *  A child of win that was not in before, once it is viewable; 0 if none
- *  comes within the deadline.
+ *  A child of win that was not in before, once it is viewable; 0 (what
+ *  was seen in *seen) if none comes within the deadline or the program
+ *  pid ends first.
  */
 unsigned long wait_new_child(const std::string &display, unsigned long win,
-                             const std::vector<unsigned long> &before)
+                             const std::vector<unsigned long> &before, pid_t pid,
+                             std::string *seen)
 {
-   for (int waited = 0; waited < DEADLINE_MS; waited += 50) {
-      for (unsigned long c : children_of(display, win)) {
-         bool old = false;
-         for (unsigned long b : before)
-            old = old || (b == c);
-         if (old)
-            continue;
-         Display *d = XOpenDisplay(display.c_str());
-         XWindowAttributes attr;
-         bool viewable = d && XGetWindowAttributes(d, (Window)c, &attr) && attr.map_state == IsViewable;
-         if (d)
-            XCloseDisplay(d);
-         if (viewable)
-            return c;
-      }
-      usleep(50000);
-   }
-   return 0;
+   unsigned long found = 0;
+   bool ended = false;
+   wait_for([&](std::string *note) {
+               int unmapped = 0;
+               for (unsigned long c : children_of(display, win)) {
+                  bool old = false;
+                  for (unsigned long b : before)
+                     old = old || (b == c);
+                  if (old)
+                     continue;
+                  Display *d = XOpenDisplay(display.c_str());
+                  XWindowAttributes attr;
+                  bool viewable = d && XGetWindowAttributes(d, (Window)c, &attr) && attr.map_state == IsViewable;
+                  if (d)
+                     XCloseDisplay(d);
+                  if (viewable) {
+                     found = c;
+                     return true;
+                  }
+                  unmapped++;
+               }
+               if (process_ended(pid, "the program", note))
+                  return ended = true;
+               *note = unmapped ? "a new child window, not yet viewable" : "no new child window";
+               return false;
+            }, DEADLINE_MS, seen);
+   return ended ? 0 : found;
 }
 
 void window_origin(const std::string &display, unsigned long win, int *x, int *y)
@@ -167,6 +180,10 @@ class PreviewEndToEnd : public ::testing::Test {
 
    void TearDown() override
    {
+      if (HasFailure()) {
+         const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+         keep_evidence(std::string(info->test_suite_name()) + "." + info->name(), server.display, {});
+      }
       for (pid_t pid : started)
          kill_process(pid);
       xvfb_stop(&server);
@@ -228,36 +245,50 @@ class PreviewEndToEnd : public ::testing::Test {
       return pixels;
    }
 
+   /* What the last wait saw, for the failure message. */
+   std::string seen;
+
    /* expect_live_scene:
-    *  The window shows the scene through a rotation of its gradient, and a
-    *  later picture through another rotation.
+    *  The window of program pid shows the scene through a rotation of its
+    *  gradient, and a later picture through another rotation.
     */
-   void expect_live_scene(unsigned long win, int w, int h)
+   void expect_live_scene(pid_t pid, unsigned long win, int w, int h)
    {
       scene_picture scene;
       build_expected(appdata, w, h, &scene);
       /* The window may be seen mapped a moment before its first paint. */
       std::vector<uint32_t> first_pixels;
       int first = -1;
-      for (int waited = 0; waited < DEADLINE_MS && first < 0; waited += 20) {
-         first_pixels = grab(win, w, h);
-         first = rotation_shown(scene, first_pixels);
-         if (first < 0)
-            usleep(20000);
-      }
-      ASSERT_GE(first, 0) << "the window does not show the scene";
+      bool ended = false;
+      wait_for([&](std::string *note) {
+                  first_pixels = grab(win, w, h);
+                  first = rotation_shown(scene, first_pixels);
+                  if (first >= 0)
+                     return true;
+                  if (process_ended(pid, "the program", note))
+                     return ended = true;
+                  *note = "the window shows no rotation of the scene";
+                  return false;
+               }, DEADLINE_MS, &seen);
+      ASSERT_GE(first, 0) << "the window does not show the scene: " << seen;
 
       std::vector<uint32_t> later_pixels = first_pixels;
-      for (int waited = 0; waited < DEADLINE_MS && later_pixels == first_pixels; waited += 20) {
-         usleep(20000);
-         later_pixels = grab(win, w, h);
-         int later = rotation_shown(scene, later_pixels);
-         ASSERT_GE(later, 0) << "a later picture is not the scene";
-         if (scene.determined && later_pixels != first_pixels) {
-            EXPECT_NE(later, first);
-         }
+      int later = first;
+      wait_for([&](std::string *note) {
+                  later_pixels = grab(win, w, h);
+                  later = rotation_shown(scene, later_pixels);
+                  if (later < 0 || later_pixels != first_pixels)
+                     return true;
+                  if (process_ended(pid, "the program", note))
+                     return true;
+                  *note = "the window stays at rotation " + std::to_string(first);
+                  return false;
+               }, DEADLINE_MS, &seen);
+      ASSERT_GE(later, 0) << "a later picture is not the scene";
+      EXPECT_NE(later_pixels, first_pixels) << "the colours never moved: " << seen;
+      if (scene.determined && later_pixels != first_pixels) {
+         EXPECT_NE(later, first);
       }
-      EXPECT_NE(later_pixels, first_pixels) << "the colours never moved";
    }
 };
 
@@ -271,8 +302,8 @@ TEST_F(PreviewEndToEnd, LiveSceneInChildCoveringHostPane)
    std::vector<unsigned long> before = children_of(server.display, host);
 
    pid_t preview = start_preview("/p " + std::to_string(host), env());
-   unsigned long child = wait_new_child(server.display, host, before);
-   ASSERT_NE(child, 0u) << "no preview window inside the host";
+   unsigned long child = wait_new_child(server.display, host, before, preview, &seen);
+   ASSERT_NE(child, 0u) << "no preview window inside the host: " << seen;
 
    int w, h, x, y;
    unsigned long parent;
@@ -284,7 +315,7 @@ TEST_F(PreviewEndToEnd, LiveSceneInChildCoveringHostPane)
    EXPECT_EQ(w, host_w);
    EXPECT_EQ(h, host_h);
 
-   expect_live_scene(child, w, h);
+   expect_live_scene(preview, child, w, h);
 
    ASSERT_EQ(run_process({ "xdotool", "windowkill", std::to_string(host) }, env(), DEADLINE_MS), 0);
    EXPECT_EQ(finished(preview), 0);
@@ -305,7 +336,7 @@ TEST_F(PreviewEndToEnd, EndsWithZeroWhenHostWindowGoes)
       pid_t host_pid = start_host(&host);
       std::vector<unsigned long> before = children_of(server.display, host);
       pid_t preview = start_preview("/p:" + std::to_string(host), env());
-      ASSERT_NE(wait_new_child(server.display, host, before), 0u);
+      ASSERT_NE(wait_new_child(server.display, host, before, preview, &seen), 0u) << seen;
 
       if (c.way == XDOTOOL_KILL) {
          ASSERT_EQ(run_process({ "xdotool", "windowkill", std::to_string(host) }, env(),
@@ -375,7 +406,7 @@ TEST_F(PreviewEndToEnd, WithoutPaneOwnWindowThatClosingEnds)
       ASSERT_TRUE(x_window_geometry(server.display, win, &w, &h, &parent));
       EXPECT_EQ(w, 256);
       EXPECT_EQ(h, 256);
-      expect_live_scene(win, w, h);
+      expect_live_scene(preview, win, w, h);
 
       x_send_close(server.display, win);
       EXPECT_EQ(finished(preview), 0);
@@ -389,7 +420,7 @@ TEST_F(PreviewEndToEnd, LostDisplayEndsPreview)
    start_host(&host);
    std::vector<unsigned long> before = children_of(server.display, host);
    pid_t preview = start_preview("/p " + std::to_string(host), env());
-   ASSERT_NE(wait_new_child(server.display, host, before), 0u);
+   ASSERT_NE(wait_new_child(server.display, host, before, preview, &seen), 0u) << seen;
 
    xvfb_stop(&server);
    EXPECT_EQ(finished(preview), 0) << "the preview must end, not hang or abort";
@@ -407,13 +438,13 @@ TEST_F(PreviewEndToEnd, FullScreenSaverDoesNotBlockPreview)
    start_host(&host);
    std::vector<unsigned long> before = children_of(server.display, host);
    pid_t preview = start_preview("/p " + std::to_string(host), env());
-   unsigned long child = wait_new_child(server.display, host, before);
-   ASSERT_NE(child, 0u);
+   unsigned long child = wait_new_child(server.display, host, before, preview, &seen);
+   ASSERT_NE(child, 0u) << seen;
    int w, h;
    unsigned long parent;
    ASSERT_TRUE(x_window_geometry(server.display, child, &w, &h, &parent));
 
-   expect_live_scene(child, w, h);
+   expect_live_scene(preview, child, w, h);
 
    ASSERT_EQ(run_process({ "xdotool", "windowkill", std::to_string(host) }, env(), DEADLINE_MS), 0);
    EXPECT_EQ(finished(preview), 0);

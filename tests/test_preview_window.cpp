@@ -8,6 +8,7 @@
 #include "platform/winapi.h"
 #include "platform/x11/display.h"
 #include "scene/scene.h"
+#include "tests/support/wait.h"
 #include "tests/support/xvfb.h"
 
 #include <X11/Xlib.h>
@@ -452,10 +453,13 @@ TEST_F(WindowLayer, LibraryTimerRunsWithoutHardware)
    };
    ticks = 0;
    ASSERT_EQ(install_int(local::tick, 1), 0);
-   for (int waited = 0; waited < 10000 && ticks < 3; waited += 10)
-      rest(10);
+   std::string seen;
+   wait_for([&](std::string *note) {
+      *note = std::to_string(ticks) + " ticks";
+      return ticks >= 3;
+   }, 30000, &seen);
    remove_int(local::tick);
-   EXPECT_GE(ticks, 3) << "the library's timer never ran";
+   EXPECT_GE(ticks, 3) << "the library's timer never ran: " << seen;
 }
 
 TEST_F(WindowLayer, QuitEndsTheLoopWithItsCode)

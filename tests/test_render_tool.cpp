@@ -6,6 +6,7 @@
 #include "settings/config.h"
 #include "support/allegro_none.h"
 #include "support/process.h"
+#include "support/wait.h"
 
 #include <algorithm>
 #include <dirent.h>
@@ -440,16 +441,23 @@ TEST_F(RenderTool, EndingSignalDuringTheWriteRemovesTheTemporaries)
       std::string out = dir + "/big.bmp";
       pid_t pid = spawn_process({ LUMIDAISY_RENDER_BIN, "--size", "16384x8192", "--style", "4",
                                   "--palette-out", dir + "/big.pal", out }, env);
-      /* as soon as a temporary shows, the write is under way */
+      /* as soon as a temporary shows, the write is under way; it lasts
+       * only a moment, so it is looked for every millisecond */
       bool seen = false;
       int code = -1;
-      while (!seen && !wait_process(pid, 0, &code)) {
-         for (const std::string &n : files_in_dir())
-            seen = seen || n.find(".tmp") != std::string::npos;
-         if (!seen)
-            usleep(1000);
-      }
-      ASSERT_TRUE(seen) << "the tool ended before writing (" << code << ")";
+      std::string note;
+      wait_for([&](std::string *what) {
+                  for (const std::string &n : files_in_dir())
+                     seen = seen || n.find(".tmp") != std::string::npos;
+                  if (seen)
+                     return true;
+                  bool running = process_running(pid, &code);
+                  *what = running ? "no temporary yet" : "the tool ended with exit code " + std::to_string(code);
+                  return !running;
+               }, 120000, &note, 1);
+      if (!seen)
+         kill_process(pid);
+      ASSERT_TRUE(seen) << "no temporary while the tool ran: " << note;
       kill(pid, sig);
       ASSERT_TRUE(wait_process(pid, 60000, &code));
       EXPECT_EQ(code, 128 + sig);

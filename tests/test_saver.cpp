@@ -3,7 +3,9 @@
  * tool's picture of the same settings.
  */
 #include "tests/support/bmp8.h"
+#include "tests/support/evidence.h"
 #include "tests/support/process.h"
+#include "tests/support/wait.h"
 #include "tests/support/xvfb.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +26,7 @@ namespace {
 
 const int W = 640;   /* the test display; the saver takes its size */
 const int H = 480;
+const int DEADLINE_MS = 60000;   /* bounds a hang only */
 
 /* The scene as the render tool builds it from the same settings. */
 struct scene {
@@ -59,8 +62,12 @@ protected:
 
    void TearDown() override
    {
-      if (HasFailure())
+      if (HasFailure()) {
+         const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
          printf("saver output:\n%s\n", read_file(tmp + "/saver.log").c_str());
+         keep_evidence(std::string(info->test_suite_name()) + "." + info->name(), server.display,
+                       { tmp + "/saver.log" });
+      }
       for (pid_t pid : started)
          kill_process(pid);
       /* A message box left behind would sit over the next test's screen. */
@@ -134,26 +141,41 @@ protected:
       return -1;
    }
 
-   int wait_for_scene(const scene &s, int other_than = -1)
+   /* What the last wait below saw, for the failure message. */
+   std::string seen;
+
+   /* wait_for_scene:
+    *  Waits until the screen shows the scene at a step other than
+    *  other_than while saver runs; the step, or -1 (what was seen in seen)
+    *  when it does not come or the saver ends first.
+    */
+   int wait_for_scene(pid_t saver, const scene &s, int other_than = -1)
    {
-      for (int waited = 0; waited < 60000; waited += 50) {
-         int k = shown_step(s);
-         if (k >= 0 && k != other_than)
-            return k;
-         usleep(50000);
-      }
-      return -1;
+      int k = -1;
+      bool ended = false;
+      bool shown = wait_for([&](std::string *note) {
+                               k = shown_step(s);
+                               if (k >= 0 && k != other_than)
+                                  return true;
+                               if (process_ended(saver, "the saver", note))
+                                  return ended = true;
+                               *note = k < 0 ? "the screen shows no step of the scene"
+                                             : "the screen stays at step " + std::to_string(k);
+                               return false;
+                            }, DEADLINE_MS, &seen);
+      return shown && !ended ? k : -1;
    }
 
-   /* The message box the saver shows, with its text (from the command
-    * line of its xmessage). */
-   unsigned long wait_message(pid_t saver, std::string *text)
+   /* message_text:
+    *  The text of the message box saver shows (the last argument of its
+    *  xmessage child); empty while there is none.
+    */
+   static std::string message_text(pid_t saver)
    {
-      unsigned long win = x_wait_window(server.display, "xmessage", 60000);
-      text->clear();
+      std::string text;
       DIR *proc = opendir("/proc");
       if (!proc)
-         return win;
+         return text;
       while (struct dirent *e = readdir(proc)) {
          std::string stat = read_file(std::string("/proc/") + e->d_name + "/stat");
          size_t close = stat.rfind(')');
@@ -163,34 +185,74 @@ protected:
          if (sscanf(stat.c_str() + close + 2, "%*c %d", &ppid) != 1 || ppid != saver)
             continue;
          std::string cmdline = read_file(std::string("/proc/") + e->d_name + "/cmdline");
+         if (cmdline.size() < 2)
+            continue;
          size_t last = cmdline.find_last_of('\0', cmdline.size() - 2);
-         *text = cmdline.substr(last + 1, cmdline.size() - last - 2);
+         text = cmdline.substr(last + 1, cmdline.size() - last - 2);
       }
       closedir(proc);
-      return win;
+      return text;
    }
 
-   /* Waits until "Generating image, please wait..." shows: white pixels on
-    * the text's rows. */
-   bool wait_waiting_text(void)
+   /* wait_message:
+    *  The message box saver shows, once it is viewable, and its text; 0
+    *  (what was seen in seen) when none comes or the saver ends first.
+    */
+   unsigned long wait_message(pid_t saver, std::string *text)
    {
-      for (int waited = 0; waited < 60000; waited += 20) {
-         std::vector<uint32_t> px;
-         if (x_grab(server.display, 0, 0, H / 2, W, 8, &px))
-            for (uint32_t c : px)
-               if (c == 0xFFFFFF)
-                  return true;
-         usleep(20000);
-      }
-      return false;
+      unsigned long win = 0;
+      bool ended = false;
+      text->clear();
+      wait_for([&](std::string *note) {
+                  win = x_wait_window(server.display, "xmessage", 0);
+                  *text = message_text(saver);
+                  if (win && !text->empty())
+                     return true;
+                  if (process_ended(saver, "the saver", note))
+                     return ended = true;
+                  *note = win ? "a message box, but no xmessage of the saver's"
+                              : "no message box on the screen";
+                  return false;
+               }, DEADLINE_MS, &seen);
+      return ended ? 0 : win;
    }
 
-   void dismiss(unsigned long win)
+   /* Waits until "Generating image, please wait..." shows (white pixels on
+    * the text's rows) while saver runs. */
+   bool wait_waiting_text(pid_t saver)
    {
-      std::string id = std::to_string(win);
-      xdo({ "mousemove", "--window", id, "5", "5" });
-      xdo({ "windowfocus", "--sync", id });
-      xdo({ "key", "Return" });
+      bool ended = false;
+      bool shown = wait_for([&](std::string *note) {
+                               std::vector<uint32_t> px;
+                               if (x_grab(server.display, 0, 0, H / 2, W, 8, &px))
+                                  for (uint32_t c : px)
+                                     if (c == 0xFFFFFF)
+                                        return true;
+                               if (process_ended(saver, "the saver", note))
+                                  return ended = true;
+                               *note = "no white on the text's rows";
+                               return false;
+                            }, DEADLINE_MS, &seen);
+      return shown && !ended;
+   }
+
+   /* dismiss:
+    *  Types Return into the message box win once it holds the focus, with
+    *  the pointer inside it so that the key reaches the part under the
+    *  pointer, and waits until the box has gone.
+    */
+   ::testing::AssertionResult dismiss(unsigned long win)
+   {
+      std::string id = std::to_string(win), why;
+      xdotool_run(server.display, { "mousemove", "--window", id, "5", "5" });
+      if (!x_give_focus(server.display, win, DEADLINE_MS, &why))
+         return ::testing::AssertionFailure() << "the message box never got the focus: " << why;
+      int sent = xdotool_run(server.display, { "key", "Return" });
+      if (sent != 0)
+         return ::testing::AssertionFailure() << "xdotool key failed with " << sent;
+      if (!wait_until([&] { return x_find_windows(server.display, "xmessage").empty(); }, DEADLINE_MS))
+         return ::testing::AssertionFailure() << "the message box stayed after Return";
+      return ::testing::AssertionSuccess();
    }
 };
 
@@ -205,10 +267,10 @@ TEST_F(Saver, ShowsTheSceneAndMovesOn)
    ASSERT_NO_FATAL_FAILURE(render(&s));
 
    pid_t pid = start_saver(env());
-   int first = wait_for_scene(s);
-   ASSERT_GE(first, 0) << "the screen never showed the rendered scene";
-   int later = wait_for_scene(s, first);
-   EXPECT_GE(later, 0) << "the palette did not move on";
+   int first = wait_for_scene(pid, s);
+   ASSERT_GE(first, 0) << "the screen never showed the rendered scene: " << seen;
+   int later = wait_for_scene(pid, s, first);
+   EXPECT_GE(later, 0) << "the palette did not move on: " << seen;
 
    int code;
    EXPECT_FALSE(wait_process(pid, 500, &code)) << "ended without input";
@@ -235,7 +297,7 @@ TEST_F(Saver, InputEndsTheRun)
 
    for (const input_case &input : inputs) {
       pid_t pid = start_saver(env());
-      ASSERT_GE(wait_for_scene(s), 0);
+      ASSERT_GE(wait_for_scene(pid, s), 0) << seen;
       int code = -1;
       EXPECT_FALSE(wait_process(pid, 300, &code));
       xdo(input.act);
@@ -264,7 +326,7 @@ TEST_F(Saver, InputDuringALongGenerationEndsTheRunAtOnce)
    settings("[settings]\nstyle = 5\nstyle5_steps = 33554431\n");
    for (const auto &input : inputs) {
       pid_t pid = start_saver(env());
-      ASSERT_TRUE(wait_waiting_text());
+      ASSERT_TRUE(wait_waiting_text(pid)) << seen;
       int code = -1;
       EXPECT_FALSE(wait_process(pid, 300, &code)) << "ended before any input";
       xdo(input.act);
@@ -289,12 +351,12 @@ TEST_F(Saver, F12HeldDuringGenerationSavesTheFreshScene)
    ASSERT_NO_FATAL_FAILURE(render(&s));
 
    pid_t pid = start_saver(env());
-   ASSERT_TRUE(wait_waiting_text()) << "no \"Generating image, please wait...\"";
+   ASSERT_TRUE(wait_waiting_text(pid)) << "no \"Generating image, please wait...\": " << seen;
    xdo({ "keydown", "F12" });
 
    std::string text;
    unsigned long win = wait_message(pid, &text);
-   ASSERT_NE(win, 0u) << "no confirmation";
+   ASSERT_NE(win, 0u) << "no confirmation: " << seen;
    std::string shot = data + "/lumidaisy00.bmp";
    EXPECT_EQ(text, "Screen shot saved to " + shot + "\n");
 
@@ -306,7 +368,7 @@ TEST_F(Saver, F12HeldDuringGenerationSavesTheFreshScene)
    EXPECT_TRUE(got.palette == s.pic.palette) << "the palette moved before the first step";
 
    xdo({ "keyup", "F12" });
-   dismiss(win);
+   ASSERT_TRUE(dismiss(win));
    int code;
    ASSERT_TRUE(wait_process(pid, 20000, &code));
    EXPECT_EQ(code, 0);
@@ -320,22 +382,22 @@ TEST_F(Saver, ScreenshotMessageEndsWithTheSaver)
    for (int sig : { SIGKILL, SIGTERM }) {
       SCOPED_TRACE(strsignal(sig));
       pid_t pid = start_saver(env());
-      ASSERT_GE(wait_for_scene(s), 0);
+      ASSERT_GE(wait_for_scene(pid, s), 0) << seen;
       xdo({ "keydown", "F12" });
       std::string text;
-      ASSERT_NE(wait_message(pid, &text), 0u) << "no message";
+      ASSERT_NE(wait_message(pid, &text), 0u) << "no message: " << seen;
       xdo({ "keyup", "F12" });
 
       kill(pid, sig);
       int code = -1;
       ASSERT_TRUE(wait_process(pid, 20000, &code));
       started.clear();
-      bool gone = false;
-      for (int waited = 0; !gone && waited < 20000; waited += 50) {
-         gone = x_find_windows(server.display, "xmessage").empty();
-         usleep(50000);
-      }
-      EXPECT_TRUE(gone) << "the message box stayed behind";
+      EXPECT_TRUE(wait_for([&](std::string *note) {
+                              size_t left = x_find_windows(server.display, "xmessage").size();
+                              *note = std::to_string(left) + " message box(es) on the screen";
+                              return left == 0;
+                           }, DEADLINE_MS, &seen))
+         << "the message box stayed behind: " << seen;
 
    }
 }
@@ -349,14 +411,14 @@ TEST_F(Saver, F12AtTheEndSavesTheNextFreeName)
    ASSERT_NO_FATAL_FAILURE(render(&s));
 
    pid_t pid = start_saver(env());
-   int first = wait_for_scene(s);
-   ASSERT_GE(first, 0);
-   ASSERT_GE(wait_for_scene(s, first), 0);
+   int first = wait_for_scene(pid, s);
+   ASSERT_GE(first, 0) << seen;
+   ASSERT_GE(wait_for_scene(pid, s, first), 0) << seen;
    xdo({ "keydown", "F12" });
 
    std::string text;
    unsigned long win = wait_message(pid, &text);
-   ASSERT_NE(win, 0u);
+   ASSERT_NE(win, 0u) << seen;
    std::string shot = data + "/lumidaisy02.bmp";
    EXPECT_EQ(text, "Screen shot saved to " + shot + "\n");
 
@@ -377,7 +439,7 @@ TEST_F(Saver, F12AtTheEndSavesTheNextFreeName)
    int code = -1;
    ASSERT_FALSE(wait_process(pid, 500, &code)) << "ended with " << code << " before the message was dismissed";
    xdo({ "keyup", "F12" });
-   dismiss(win);
+   ASSERT_TRUE(dismiss(win));
    ASSERT_TRUE(wait_process(pid, 20000, &code));
    EXPECT_EQ(code, 0);
 
@@ -405,15 +467,15 @@ TEST_F(Saver, UnwritableFolderSaysSoAndSavesNothing)
    ASSERT_NO_FATAL_FAILURE(render(&s));
 
    pid_t pid = start_saver(env());
-   ASSERT_GE(wait_for_scene(s), 0);
+   ASSERT_GE(wait_for_scene(pid, s), 0) << seen;
    xdo({ "keydown", "F12" });
 
    std::string text;
    unsigned long win = wait_message(pid, &text);
-   ASSERT_NE(win, 0u);
+   ASSERT_NE(win, 0u) << seen;
    EXPECT_EQ(text, "Screen shot could not be saved to " + data + "/lumidaisy00.bmp\n");
    xdo({ "keyup", "F12" });
-   dismiss(win);
+   ASSERT_TRUE(dismiss(win));
    int code;
    ASSERT_TRUE(wait_process(pid, 20000, &code));
    EXPECT_EQ(code, 0);
@@ -444,17 +506,17 @@ TEST_F(Saver, WithoutDataFolderTheShotGoesToTheCurrentFolder)
 
    scene s;
    ASSERT_NO_FATAL_FAILURE(render(&s, no_folder));
-   ASSERT_GE(wait_for_scene(s), 0);
+   ASSERT_GE(wait_for_scene(pid, s), 0) << seen;
    xdo({ "keydown", "F12" });
    std::string text;
    unsigned long win = wait_message(pid, &text);
-   ASSERT_NE(win, 0u);
+   ASSERT_NE(win, 0u) << seen;
    EXPECT_EQ(text, "Screen shot saved to ./lumidaisy00.bmp\n");
    picture got;
    ASSERT_TRUE(read_bmp8(here_dir + "/lumidaisy00.bmp", &got));
    EXPECT_TRUE(got.index == s.pic.index);
    xdo({ "keyup", "F12" });
-   dismiss(win);
+   ASSERT_TRUE(dismiss(win));
    int code;
    ASSERT_TRUE(wait_process(pid, 20000, &code));
    EXPECT_EQ(code, 0);
@@ -467,8 +529,8 @@ TEST_F(Saver, OnlyOneFullScreenRunAtATime)
    ASSERT_NO_FATAL_FAILURE(render(&s));
 
    pid_t first = start_saver(env());
-   int k = wait_for_scene(s);
-   ASSERT_GE(k, 0);
+   int k = wait_for_scene(first, s);
+   ASSERT_GE(k, 0) << seen;
 
    EXPECT_EQ(run_process({ LUMIDAISY_BIN, "/s" }, env(), 20000), 255);
 
@@ -486,23 +548,41 @@ TEST_F(Saver, OnlyOneFullScreenRunAtATime)
    unsigned long dialog_win = x_wait_window(second.display, "Dialog", 20000);
    EXPECT_NE(dialog_win, 0u) << "the settings dialog did not open beside the saver";
    if (dialog_win) {
-      /* the key once the dialog holds the focus, so that it comes after
-       * the dialog has heard it got it */
-      std::string seen;
-      EXPECT_TRUE(x_give_focus(second.display, dialog_win, 30000, &seen)) << seen;
+      /* the key once the dialog is drawn (it reads the keyboard from
+       * then on) and holds the focus, so that it comes after the dialog
+       * has heard it got it */
+      std::string why;
+      EXPECT_TRUE(wait_for([&](std::string *note) {
+                              int w = 0, h = 0;
+                              unsigned long parent;
+                              std::vector<uint32_t> px;
+                              if (!x_window_geometry(second.display, dialog_win, &w, &h, &parent) ||
+                                  !x_grab(second.display, dialog_win, 0, 0, w, h, &px)) {
+                                 *note = "the dialog's window cannot be read";
+                                 return process_ended(dialog, "the dialog", note);
+                              }
+                              std::sort(px.begin(), px.end());
+                              size_t colours = std::unique(px.begin(), px.end()) - px.begin();
+                              *note = std::to_string(colours) + " colours in the dialog";
+                              return colours >= 3 || process_ended(dialog, "the dialog", note);
+                           }, DEADLINE_MS, &why) && process_running(dialog))
+         << "the dialog was never drawn: " << why;
+      EXPECT_TRUE(x_give_focus(second.display, dialog_win, DEADLINE_MS, &why)) << why;
       EXPECT_EQ(xdotool_run(second.display, { "key", "Escape" }), 0);
-      EXPECT_TRUE(wait_process(dialog, 20000, &code));
+      EXPECT_TRUE(wait_until([&] { return x_find_windows(second.display, "Dialog").empty(); }, DEADLINE_MS))
+         << "the dialog stayed after Escape";
+      EXPECT_TRUE(wait_process(dialog, DEADLINE_MS, &code));
       EXPECT_EQ(code, 2);
    }
    xvfb_stop(&second);
 
    EXPECT_FALSE(wait_process(first, 100, &code)) << "the first run did not survive";
-   EXPECT_GE(wait_for_scene(s, k), 0) << "the first run stopped cycling";
+   EXPECT_GE(wait_for_scene(first, s, k), 0) << "the first run stopped cycling: " << seen;
 
    /* Once the first run is killed, its lock goes with it. */
    kill_process(first);
    pid_t next = start_saver(env());
-   EXPECT_GE(wait_for_scene(s), 0);
+   EXPECT_GE(wait_for_scene(next, s), 0) << seen;
    EXPECT_FALSE(wait_process(next, 300, &code)) << "a start after a killed run was refused";
 }
 

@@ -108,23 +108,30 @@ protected:
       return px;
    }
 
-   /* Waits for point p of a run that started with the screen showing
-    * before; false (with what was seen) when it does not come. */
-   bool reach(point p, const char *title, const std::vector<uint32_t> &before, std::string *seen)
+   /* Waits for point p of the run pid that started with the screen
+    * showing before; false (with what was seen) when it does not come or
+    * the run ends first. */
+   bool reach(point p, pid_t pid, const char *title, const std::vector<uint32_t> &before,
+              std::string *seen)
    {
+      bool gone = false;
       if (!wait_for([&](std::string *note) {
+                       if (!x_find_windows(server.display, title).empty())
+                          return true;
                        *note = "no window titled " + std::string(title);
-                       return !x_find_windows(server.display, title).empty();
-                    }, 60000, seen))
+                       return gone = process_ended(pid, "the program", note);
+                    }, 60000, seen) || gone)
          return false;
       if (p == AT_WINDOW)
          return true;
       std::vector<uint32_t> drawn;
       if (!wait_for([&](std::string *note) {
-                       *note = "nothing drawn";
                        drawn = grab();
-                       return !drawn.empty() && drawn != before;
-                    }, 60000, seen))
+                       if (!drawn.empty() && drawn != before)
+                          return true;
+                       *note = "nothing drawn";
+                       return gone = process_ended(pid, "the program", note);
+                    }, 60000, seen) || gone)
          return false;
       if (p == AT_DRAWN)
          return true;
@@ -139,8 +146,8 @@ protected:
                             changes++;
                             next = now;
                          }
-                         return changes >= 2;
-                      }, 60000, seen);
+                         return changes >= 2 || (gone = process_ended(pid, "the program", note));
+                      }, 60000, seen) && !gone;
    }
 
    pid_t start(const mode_case &m, bool ignore_int, const std::string &out)
@@ -202,7 +209,7 @@ TEST_P(QuitSignals, EndCleanlyWithTheDocumentedCode)
       pid_t pid = start(m, s.inherited_ignored, out);
       ASSERT_GT(pid, 0);
       std::string seen;
-      if (!reach(p, m.window, before, &seen)) {
+      if (!reach(p, pid, m.window, before, &seen)) {
          kill_process(pid);
          FAIL() << "never reached the " << point_names[p] << ": " << seen << "\n" << read_file(out);
       }
@@ -256,7 +263,7 @@ TEST_P(QuitDuringGeneration, EndsBeforeTheSceneIsDone)
    std::vector<uint32_t> before = grab();
    pid_t pid = start(m, false, out);
    std::string seen;
-   if (!reach(AT_WINDOW, m.window, before, &seen)) {
+   if (!reach(AT_WINDOW, pid, m.window, before, &seen)) {
       kill_process(pid);
       FAIL() << "never came up: " << seen << "\n" << read_file(out);
    }

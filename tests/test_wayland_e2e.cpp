@@ -4,6 +4,7 @@
  * the render tool's pictures.
  */
 #include "tests/support/bmp8.h"
+#include "tests/support/evidence.h"
 #include "tests/support/process.h"
 #include "tests/support/scene_match.h"
 #include "tests/support/sway.h"
@@ -39,6 +40,18 @@ protected:
 
    void TearDown() override
    {
+      if (HasFailure()) {
+         const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+         std::string tree;
+         if (sway.pid > 0 && sway_run(sway, { "swaymsg", "-t", "get_tree" }, 20000, &tree) >= 0)
+            write_file(tmp + "/sway-tree.txt", tree);
+         std::vector<std::string> files;
+         for (const std::string &name : list_folder(tmp))
+            if (name.size() > 4 && (name.compare(name.size() - 4, 4, ".log") == 0 ||
+                                    name.compare(name.size() - 4, 4, ".txt") == 0))
+               files.push_back(tmp + "/" + name);
+         keep_evidence(std::string(info->test_suite_name()) + "." + info->name(), "", files);
+      }
       for (pid_t pid : started) {
          int code;
          if (!wait_process(pid, 0, &code))
@@ -103,14 +116,25 @@ protected:
       return (k1 >= 0 && k1 == k2) ? k1 : -1;
    }
 
-   /* wait_scenes: waits until both outputs show their scenes in step. */
-   int wait_scenes(void)
+   /* wait_scenes: waits until both outputs show their scenes in step (at
+    * a step other than other_than) while pid runs; the step, or -1 at the
+    * deadline or as soon as pid has ended. */
+   int wait_scenes(pid_t pid, int other_than = -1)
    {
       std::string seen;
       int k = -1;
-      bool ok = wait_for([&](std::string *s) { return (k = layout_step(s)) >= 0; }, DEADLINE_MS, &seen);
-      EXPECT_TRUE(ok) << "the outputs never showed their scenes in step: " << seen << "\n"
-                      << read_file(tmp + "/saver.log");
+      bool gone = false;
+      bool ok = wait_for([&](std::string *s) {
+                            k = layout_step(s);
+                            if (k >= 0 && k != other_than)
+                               return true;
+                            if (k >= 0)
+                               *s = "the outputs stay at step " + std::to_string(k);
+                            return gone = process_ended(pid, "the program", s);
+                         }, DEADLINE_MS, &seen) && !gone;
+      EXPECT_TRUE(ok) << "the outputs never showed their scenes in step"
+                      << (other_than >= 0 ? " after step " + std::to_string(other_than) : std::string())
+                      << ": " << seen << "\n" << read_file(tmp + "/saver.log");
       return ok ? k : -1;
    }
 
@@ -158,15 +182,9 @@ std::map<std::string, rendered_scene> *WaylandSaver::scenes;
 TEST_F(WaylandSaver, EachOutputShowsItsSceneInStepAndCycles)
 {
    pid_t pid = start({ "/s" }, { "DISPLAY=:31999" });
-   int first = wait_scenes();
+   int first = wait_scenes(pid);
    ASSERT_GE(first, 0);
-
-   std::string seen;
-   int later = -1;
-   ASSERT_TRUE(wait_for([&](std::string *s) {
-      later = layout_step(s);
-      return later >= 0 && later != first;
-   }, DEADLINE_MS, &seen)) << "the palette never moved on from step " << first << ": " << seen;
+   ASSERT_GE(wait_scenes(pid, first), 0) << "the palette never moved on from step " << first;
    EXPECT_TRUE(running(pid)) << "ended without input";
 
    kill(pid, SIGTERM);
@@ -182,7 +200,7 @@ TEST_P(WaylandInput, EndsTheRunWithZero)
 {
    std::string input = GetParam();
    pid_t pid = start();
-   ASSERT_GE(wait_scenes(), 0);
+   ASSERT_GE(wait_scenes(pid), 0);
    ASSERT_TRUE(running(pid));
 
    int code = input == "key" ? press_until_ended(pid, { "a" }) : pointer_until_ended(pid, input.c_str());
@@ -197,7 +215,7 @@ class WaylandSignal : public WaylandSaver, public ::testing::WithParamInterface<
 TEST_P(WaylandSignal, EndsTheRunWithZero)
 {
    pid_t pid = start();
-   ASSERT_GE(wait_scenes(), 0);
+   ASSERT_GE(wait_scenes(pid), 0);
    kill(pid, GetParam());
    int code = -1;
    ASSERT_TRUE(wait_process(pid, DEADLINE_MS, &code));
@@ -211,11 +229,12 @@ INSTANTIATE_TEST_SUITE_P(Signals, WaylandSignal, ::testing::Values(SIGTERM, SIGI
 TEST_F(WaylandSaver, OutputAddedWhileRunningIsCovered)
 {
    pid_t pid = start();
-   ASSERT_GE(wait_scenes(), 0);
+   ASSERT_GE(wait_scenes(pid), 0);
    std::string out;
    ASSERT_EQ(sway_run(sway, { "swaymsg", "create_output" }, 20000, &out), 0) << out;
 
    std::string seen;
+   bool gone = false;
    ASSERT_TRUE(wait_for([&](std::string *s) {
       int w, h;
       std::vector<uint32_t> px;
@@ -225,8 +244,8 @@ TEST_F(WaylandSaver, OutputAddedWhileRunningIsCovered)
       }
       int k = scene_step(scene(w, h), px, w, 0, 0);
       *s = std::to_string(w) + "x" + std::to_string(h) + " output, step " + std::to_string(k);
-      return k >= 0;
-   }, DEADLINE_MS, &seen)) << "the new output never showed its scene: " << seen;
+      return k >= 0 || (gone = process_ended(pid, "the program", s));
+   }, DEADLINE_MS, &seen) && !gone) << "the new output never showed its scene: " << seen;
    EXPECT_TRUE(running(pid));
    EXPECT_EQ(press_until_ended(pid, { "a" }), 0);
 }
@@ -236,7 +255,7 @@ TEST_F(WaylandSaver, OutputAddedWhileRunningIsCovered)
 TEST_F(WaylandSaver, F12SavesThePicture)
 {
    pid_t pid = start();
-   ASSERT_GE(wait_scenes(), 0);
+   ASSERT_GE(wait_scenes(pid), 0);
    EXPECT_EQ(press_until_ended(pid, { "-k", "F12" }), 0);
 
    picture pic;
@@ -256,7 +275,7 @@ TEST_F(WaylandSaver, F12SavesThePicture)
 TEST_F(WaylandSaver, CompositorGoneEndsWithOne)
 {
    pid_t pid = start();
-   ASSERT_GE(wait_scenes(), 0);
+   ASSERT_GE(wait_scenes(pid), 0);
    sway_stop(&sway);
    int code = -1;
    ASSERT_TRUE(wait_process(pid, DEADLINE_MS, &code));
@@ -267,13 +286,13 @@ TEST_F(WaylandSaver, CompositorGoneEndsWithOne)
 TEST_F(WaylandSaver, OnlyOneRunAtATime)
 {
    pid_t first = start();
-   ASSERT_GE(wait_scenes(), 0);
+   ASSERT_GE(wait_scenes(first), 0);
    int code = -1;
    pid_t second = start();
    ASSERT_TRUE(wait_process(second, DEADLINE_MS, &code));
    EXPECT_EQ(code, 255);
    EXPECT_TRUE(running(first));
-   EXPECT_GE(wait_scenes(), 0);
+   EXPECT_GE(wait_scenes(first), 0);
 }
 
 /* --backend picks the display system: x11 without an X display ends with
@@ -286,7 +305,7 @@ TEST_F(WaylandSaver, BackendOptionOverridesTheChoice)
    EXPECT_NE(out.find("--backend"), std::string::npos) << out;
 
    pid_t pid = start({ "--backend", "wayland", "/s" });
-   EXPECT_GE(wait_scenes(), 0);
+   EXPECT_GE(wait_scenes(pid), 0);
    EXPECT_EQ(press_until_ended(pid, { "a" }), 0);
 }
 
@@ -296,5 +315,5 @@ TEST_F(WaylandSaver, SwayidleStartsIt)
    pid_t idle = spawn_process({ "swayidle", "-w", "timeout", "1", std::string(LUMIDAISY_BIN) + " /s" },
                               env(), (tmp + "/swayidle.log").c_str());
    started.push_back(idle);
-   EXPECT_GE(wait_scenes(), 0) << read_file(tmp + "/swayidle.log");
+   EXPECT_GE(wait_scenes(idle), 0) << read_file(tmp + "/swayidle.log");
 }

@@ -43,15 +43,21 @@ TEST(WaylandWeston, FullscreenWindowShowsTheSceneAndCycles)
       return k;
    };
 
+   /* gone: the saver has ended; a wait for what it should show then
+    * gives up at once */
+   bool gone = false;
+   auto ended = [&](std::string *note) { return gone = process_ended(pid, "the saver", note); };
+
    std::string seen;
    int first = -1, later = -1;
-   EXPECT_TRUE(wait_for([&](std::string *n) { return (first = step(n)) >= 0; }, DEADLINE_MS, &seen))
+   EXPECT_TRUE(wait_for([&](std::string *n) { return (first = step(n)) >= 0 || ended(n); }, DEADLINE_MS,
+                        &seen) && !gone)
       << "the output never showed the scene: " << seen << "\n" << read_file(tmp + "/saver.log");
-   if (first >= 0) {
+   if (first >= 0 && !gone) {
       EXPECT_TRUE(wait_for([&](std::string *n) {
          later = step(n);
-         return later >= 0 && later != first;
-      }, DEADLINE_MS, &seen)) << "the palette never moved on from step " << first << ": " << seen;
+         return (later >= 0 && later != first) || ended(n);
+      }, DEADLINE_MS, &seen) && !gone) << "the palette never moved on from step " << first << ": " << seen;
    }
 
    int code = -1;

@@ -1,4 +1,5 @@
 #include "tests/support/process.h"
+#include "tests/support/wait.h"
 
 #include <algorithm>
 #include <dirent.h>
@@ -10,7 +11,6 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -52,17 +52,9 @@ pid_t spawn_process(const std::vector<std::string> &argv,
    _exit(127);
 }
 
-static long now_ms(void)
-{
-   struct timespec ts;
-   clock_gettime(CLOCK_MONOTONIC, &ts);
-   return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
-}
-
 bool wait_process(pid_t pid, int timeout_ms, int *code)
 {
-   long deadline = now_ms() + timeout_ms;
-   for (;;) {
+   bool ended = wait_until([&] {
       int status;
       pid_t r = waitpid(pid, &status, WNOHANG);
       if (r == pid) {
@@ -78,10 +70,34 @@ bool wait_process(pid_t pid, int timeout_ms, int *code)
          *code = -1;
          return true;
       }
-      if (now_ms() >= deadline)
-         return false;
-      usleep(5000);
+      return false;
+   }, timeout_ms);
+   return ended;
+}
+
+bool process_running(pid_t pid, int *code)
+{
+   siginfo_t info;
+   memset(&info, 0, sizeof(info));
+   if (waitid(P_PID, (id_t)pid, &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+      if (code)
+         *code = -1;
+      return false;
    }
+   if (info.si_pid == 0)
+      return true;
+   if (code)
+      *code = info.si_code == CLD_EXITED ? info.si_status : 128 + info.si_status;
+   return false;
+}
+
+bool process_ended(pid_t pid, const char *who, std::string *note)
+{
+   int code = -1;
+   if (pid <= 0 || process_running(pid, &code))
+      return false;
+   *note = std::string(who) + " ended with exit code " + std::to_string(code);
+   return true;
 }
 
 void kill_process(pid_t pid)

@@ -21,6 +21,21 @@ pid_t spawn_process(const std::vector<std::string> &argv,
  */
 bool wait_process(pid_t pid, int timeout_ms, int *code);
 
+/* process_running:
+ *  Whether pid (a child of this process) is still running. When it has
+ *  ended, *code (when given) is its exit status, or 128 + signal, or -1
+ *  when it is no child of ours; an ended child is left to be reaped by
+ *  wait_process or kill_process.
+ */
+bool process_running(pid_t pid, int *code = nullptr);
+
+/* process_ended:
+ *  Whether pid (a child of this process; none when 0) has ended; then
+ *  *note says so, "<who> ended with exit code N", for a wait for what it
+ *  should show that gives up at once. The child is not reaped.
+ */
+bool process_ended(pid_t pid, const char *who, std::string *note);
+
 /* Sends SIGKILL and reaps. */
 void kill_process(pid_t pid);
 

@@ -10,10 +10,11 @@ static long long now_ms(void)
 }
 
 bool wait_for(const std::function<bool(std::string *seen)> &check, int deadline_ms,
-              std::string *seen)
+              std::string *seen, int longest_pause_ms)
 {
    long long end = now_ms() + deadline_ms;
-   long pause_ms = 2;
+   long longest = longest_pause_ms < 1 ? 1 : longest_pause_ms;
+   long pause_ms = longest < 2 ? longest : 2;
    std::string note;
 
    for (;;) {
@@ -27,8 +28,7 @@ bool wait_for(const std::function<bool(std::string *seen)> &check, int deadline_
          return false;
       struct timespec ts = { 0, pause_ms * 1000000L };
       nanosleep(&ts, nullptr);
-      if (pause_ms < 50)
-         pause_ms *= 2;
+      pause_ms = pause_ms * 2 < longest ? pause_ms * 2 : longest;
    }
 }
 

@@ -10,13 +10,15 @@
 
 /* wait_for:
  *  Calls check until it returns true or deadline_ms milliseconds have
- *  passed, sleeping a little between calls (a few ms at first, up to 50 ms).
- *  check may write what it saw into its argument; the last such note is
- *  left in *seen (when given), for a failure message that says what was
- *  awaited and what was there instead. Returns whether check held.
+ *  passed, sleeping a little between calls (a few ms at first, up to
+ *  longest_pause_ms: a condition that holds only for a moment needs a
+ *  short one). check may write what it saw into its argument; the last
+ *  such note is left in *seen (when given), for a failure message that
+ *  says what was awaited and what was there instead. Returns whether
+ *  check held.
  */
 bool wait_for(const std::function<bool(std::string *seen)> &check, int deadline_ms,
-              std::string *seen = nullptr);
+              std::string *seen = nullptr, int longest_pause_ms = 50);
 
 /* wait_until:
  *  wait_for for a condition with nothing to report.
