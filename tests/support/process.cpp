@@ -160,8 +160,9 @@ static void remove_below(int dir_fd)
       if (fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
          continue;
       if (S_ISDIR(st.st_mode)) {
-         if (st.st_uid == geteuid())
-            fchmodat(dir_fd, name.c_str(), 0700, AT_SYMLINK_NOFOLLOW);
+         if (st.st_uid == geteuid() && fchmodat(dir_fd, name.c_str(), 0700, AT_SYMLINK_NOFOLLOW) != 0) {
+            /* not opened up: the removal below fails as it would have */
+         }
          int sub = openat(dir_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
          if (sub >= 0)
             remove_below(sub);
@@ -183,8 +184,9 @@ void remove_tree(const std::string &path)
       unlink(path.c_str());
       return;
    }
-   if (st.st_uid == geteuid())
-      fchmodat(AT_FDCWD, path.c_str(), 0700, AT_SYMLINK_NOFOLLOW);
+   if (st.st_uid == geteuid() && fchmodat(AT_FDCWD, path.c_str(), 0700, AT_SYMLINK_NOFOLLOW) != 0) {
+      /* not opened up: the removal below fails as it would have */
+   }
    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
    if (fd >= 0)
       remove_below(fd);
