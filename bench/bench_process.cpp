@@ -8,6 +8,12 @@
  *  - render: lumidaisy-render of the given size to a file, to its exit.
  * Each is timed next to the same measurement for Rectangles in the same run,
  * so "x_rectangles" is the ratio; the times themselves are in ms.
+ *  - first_frame_vs_render: per style, the first frame next to the render
+ *    tool's whole run of the same style and size (seeded), alternating;
+ *    "x_render" is the median of the pairs' ratios, "ms" and "render_ms"
+ *    the medians of the two times. The goal: x_render at most 1.1 for the
+ *    default style (Outward Streaks) and at most 1.2 for every style at
+ *    3840x2160, the screen's bring-up hidden behind the build.
  */
 #include "tests/support/process.h"
 #include "tests/support/xvfb.h"
@@ -23,6 +29,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -166,14 +173,27 @@ double first_frame_ms(screen_server &s, int style)
    return shown;
 }
 
-double render_ms(int w, int h, int style)
+/* render_ms:
+ *  The render tool's whole run for the style at w x h, seeded with seed
+ *  when it is not negative; -1 on failure.
+ */
+double render_ms(int w, int h, int style, int seed = -1)
 {
    std::string appdata = appdata_for(style);
-   std::string size = std::to_string(w) + "x" + std::to_string(h);
+   std::vector<std::string> args = { LUMIDAISY_RENDER_BIN, "--size", std::to_string(w) + "x" + std::to_string(h) };
+   if (seed >= 0)
+      args.insert(args.end(), { "--seed", std::to_string(seed) });
+   args.push_back(tmp + "/render.bmp");
    double t0 = wall_ms();
-   int code = run_process({ LUMIDAISY_RENDER_BIN, "--size", size, tmp + "/render.bmp" },
-                          { "APPDATA=" + appdata }, 60000);
+   int code = run_process(args, { "APPDATA=" + appdata }, 60000);
    return code == 0 ? wall_ms() - t0 : -1;
+}
+
+double median(std::vector<double> v)
+{
+   std::sort(v.begin(), v.end());
+   size_t n = v.size();
+   return n == 0 ? 0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
 }
 
 /* run_against_rectangles:
@@ -228,12 +248,45 @@ void BM_render(benchmark::State &state)
    run_against_rectangles(state, style, [&](int st) { return render_ms(w, h, st); });
 }
 
+void BM_first_frame_vs_render(benchmark::State &state)
+{
+   int style = (int)state.range(0), w = (int)state.range(1), h = (int)state.range(2);
+   screen_server *s = server_for(w, h, 1);
+   if (!s) {
+      state.SkipWithError("no Xvfb");
+      return;
+   }
+   std::vector<double> frames, renders, ratios;
+   for (auto _ : state) {
+      double f = first_frame_ms(*s, style);
+      double r = render_ms(w, h, style, 1);
+      if (f < 0 || r < 0) {
+         state.SkipWithError("the program did not get there (another full-screen run holding the lock?)");
+         return;
+      }
+      state.SetIterationTime(f / 1e3);
+      frames.push_back(f);
+      renders.push_back(r);
+      ratios.push_back(f / r);
+   }
+   state.counters["ms"] = median(frames);
+   state.counters["render_ms"] = median(renders);
+   state.counters["x_render"] = median(ratios);
+   state.SetLabel(style_names[style]);
+}
+
 void every_style(benchmark::internal::Benchmark *b)
 {
    for (int s = 0; s < 8; s++) {
       b->Args({ s, 1920, 1080 });
       b->Args({ s, 3840, 2160 });
    }
+}
+
+void every_style_at_4k(benchmark::internal::Benchmark *b)
+{
+   for (int s = 0; s < 8; s++)
+      b->Args({ s, 3840, 2160 });
 }
 
 }  // namespace
@@ -243,6 +296,8 @@ BENCHMARK(BM_first_frame)->Apply(every_style)->UseManualTime()->Iterations(5)
 BENCHMARK(BM_first_frame_two_heads)->Args({ 6, 1920, 1080 })->Args({ 6, 3840, 2160 })->UseManualTime()
    ->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_render)->Apply(every_style)->UseManualTime()->Iterations(5)
+   ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_first_frame_vs_render)->Apply(every_style_at_4k)->UseManualTime()->Iterations(5)
    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
