@@ -37,8 +37,20 @@ void show_waiting_message(const RECT *monitors, int n)
    static const char text[] = "Generating image, please wait...";
 
    if (!spanning) {
-      textprintf_centre_ex(screen, font, buffer->w / 2, buffer->h / 2,
-                           makecol(255, 255, 255), -1, text);
+      /* Drawn on the screen letter by letter, the text would cost the
+       * screen one update per letter; put on it whole, it costs one. The
+       * screen is black after the mode set, as the text's background. */
+      int tw = text_length(font, text), th = text_height(font);
+      BITMAP *line = create_bitmap(tw, th);
+      if (!line) {
+         textprintf_centre_ex(screen, font, buffer->w / 2, buffer->h / 2,
+                              makecol(255, 255, 255), -1, text);
+         return;
+      }
+      clear_bitmap(line);
+      textout_ex(line, font, text, 0, 0, makecol(255, 255, 255), -1);
+      blit(line, screen, 0, 0, buffer->w / 2 - tw / 2, buffer->h / 2, tw, th);
+      destroy_bitmap(line);
       return;
    }
 
