@@ -9,7 +9,9 @@
  * Each is timed next to the same measurement for Rectangles in the same run,
  * so "x_rectangles" is the ratio; the times themselves are in ms.
  *  - first_frame_vs_render: per style, the first frame next to the render
- *    tool's whole run of the same style and size (seeded), alternating;
+ *    tool's whole run of the same style and size, alternating (the render
+ *    tool is seeded; the saver seeds itself from the clock, which changes
+ *    what the random styles draw, not how much);
  *    "x_render" is the median of the pairs' ratios, "ms" and "render_ms"
  *    the medians of the two times. The goal: x_render at most 1.1 for the
  *    default style (Outward Streaks) and at most 1.2 for every style at
