@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -167,11 +168,21 @@ protected:
       int found = -1;
       bool ended = false;
       bool shown = wait_for([&](std::string *note) {
+                               /* one grab of all heads at once: grabbed one by one
+                                * they would show different steps of the cycle */
+                               int right = 0, bottom = 0;
+                               for (const head &hd : heads) {
+                                  right = std::max(right, hd.x + hd.w);
+                                  bottom = std::max(bottom, hd.y + hd.h);
+                               }
+                               std::vector<uint32_t> all;
+                               bool grabbed = x_grab(display, 0, 0, 0, right, bottom, &all);
                                std::vector<std::vector<uint32_t>> grabs(heads.size());
-                               bool grabbed = true;
                                for (size_t i = 0; i < heads.size() && grabbed; i++)
-                                  grabbed = x_grab(display, 0, heads[i].x, heads[i].y, heads[i].w,
-                                                   heads[i].h, &grabs[i]);
+                                  for (int y = 0; y < heads[i].h; y++) {
+                                     const uint32_t *row = &all[(size_t)(heads[i].y + y) * right + heads[i].x];
+                                     grabs[i].insert(grabs[i].end(), row, row + heads[i].w);
+                                  }
                                found = -1;
                                for (int k = 0; grabbed && k < 256 && found < 0; k++) {
                                   bool all = true;
