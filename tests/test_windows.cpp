@@ -81,20 +81,6 @@ bool still_running(pid_t pid, int *code = nullptr)
    return false;
 }
 
-/* The lines of a probe's report. */
-std::vector<std::string> lines_of(const std::string &text)
-{
-   std::vector<std::string> lines;
-   std::istringstream in(text);
-   std::string line;
-   while (std::getline(in, line)) {
-      if (!line.empty() && line.back() == '\r')
-         line.pop_back();
-      lines.push_back(line);
-   }
-   return lines;
-}
-
 /* The section "settings" of an ini file as "key=value" lines, blanks and
  * comments dropped, in file order. */
 std::vector<std::string> settings_section(const std::string &ini, const std::string &section = "settings")

@@ -81,19 +81,6 @@ struct layout_case {
    std::vector<std::string> input;
 };
 
-std::vector<std::string> lines_of(const std::string &text)
-{
-   std::vector<std::string> lines;
-   std::istringstream in(text);
-   std::string line;
-   while (std::getline(in, line)) {
-      if (!line.empty() && line.back() == '\r')
-         line.pop_back();
-      lines.push_back(line);
-   }
-   return lines;
-}
-
 /* A plain X window of one colour, as a desktop window on some monitor. */
 struct desk_window {
    Display *d = nullptr;

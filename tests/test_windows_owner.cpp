@@ -49,19 +49,6 @@ public:
    }
 };
 
-std::vector<std::string> lines_of(const std::string &text)
-{
-   std::vector<std::string> lines;
-   std::istringstream in(text);
-   std::string line;
-   while (std::getline(in, line)) {
-      if (!line.empty() && line.back() == '\r')
-         line.pop_back();
-      lines.push_back(line);
-   }
-   return lines;
-}
-
 struct owner_case {
    const char *name;
    std::vector<std::string> args;   /* the settings switch with its owner */

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <sstream>
 
 static const char *const DLL_OVERRIDES = "WINEDLLOVERRIDES=mscoree,mshtml=d";
 
@@ -229,4 +230,17 @@ std::string wine_path(const std::string &unix_path)
       if (c == '/')
          c = '\\';
    return path;
+}
+
+std::vector<std::string> lines_of(const std::string &text)
+{
+   std::vector<std::string> lines;
+   std::istringstream in(text);
+   std::string line;
+   while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r')
+         line.pop_back();
+      lines.push_back(line);
+   }
+   return lines;
 }

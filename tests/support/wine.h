@@ -65,6 +65,12 @@ std::string wine_backtraces(const wine_prefix &prefix);
  */
 std::string wine_roaming_folder(const wine_prefix &prefix);
 
+/* lines_of:
+ *  The lines of a Windows program's text (a probe's report), each without
+ *  its carriage return.
+ */
+std::vector<std::string> lines_of(const std::string &text);
+
 /* wine_path:
  *  The Windows name of a Linux path inside Wine (through drive Z:).
  */
