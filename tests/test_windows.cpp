@@ -66,21 +66,6 @@ public:
    }
 };
 
-/* Whether pid (a child) is still running; when it ended, *code is its exit
- * status (128 + signal), and it is left to be reaped by wait_process. */
-bool still_running(pid_t pid, int *code = nullptr)
-{
-   siginfo_t info;
-   memset(&info, 0, sizeof(info));
-   if (waitid(P_PID, (id_t)pid, &info, WEXITED | WNOHANG | WNOWAIT) != 0)
-      return false;
-   if (info.si_pid == 0)
-      return true;
-   if (code)
-      *code = info.si_code == CLD_EXITED ? info.si_status : 128 + info.si_status;
-   return false;
-}
-
 /* The section "settings" of an ini file as "key=value" lines, blanks and
  * comments dropped, in file order. */
 std::vector<std::string> settings_section(const std::string &ini, const std::string &section = "settings")
@@ -210,7 +195,7 @@ protected:
          return ::testing::AssertionFailure() << "Wine's desktop did not get the X focus: " << why;
       if (!in_front(&why))
          return ::testing::AssertionFailure() << "the saver's window never came to the front: " << why;
-      if (!still_running(saver, &code))
+      if (!process_running(saver, &code))
          return ::testing::AssertionFailure() << "the saver ended (exit " << code << ") before the input";
       int sent = xdo(args);
       if (sent != 0)
@@ -267,7 +252,7 @@ protected:
                                k = shown_step(pic, raw_palette);
                                if (k >= 0 && k != other_than)
                                   return true;
-                               if (!still_running(saver, &code)) {
+                               if (!process_running(saver, &code)) {
                                   ended = true;
                                   *note = "the saver ended with exit code " + std::to_string(code);
                                   return true;
@@ -295,7 +280,7 @@ protected:
    {
       std::vector<std::string> lines;
       wait_until([&] {
-         bool running = still_running(probe);
+         bool running = process_running(probe);
          lines = lines_of(read_file(report));
          return std::find(lines.begin(), lines.end(), last) != lines.end() || !running;
       }, 90000);
