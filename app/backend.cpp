@@ -1,6 +1,5 @@
 /* Which display system the full-screen mode runs on. */
 #include "app/modes.h"
-#include "platform/winapi.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -36,12 +35,4 @@ int take_backend_option(int argc, char **argv, char **kept, int *kept_count)
       return SAVER_BACKEND_WAYLAND;
    fprintf(stderr, "lumidaisy: --backend takes x11 or wayland, not '%s'\n", value);
    return SAVER_BACKEND_BAD;
-}
-
-int start_saver(int backend)
-{
-   if (backend == SAVER_BACKEND_WAYLAND ||
-       (backend == SAVER_BACKEND_AUTO && wayland_display_live()))
-      return do_saver_wayland();
-   return do_saver();
 }

@@ -1,4 +1,6 @@
 /* The entry: picks the mode from the command line and returns its result. */
+#include "platform/signals.h"
+#include "platform/system.h"
 #include "app/host.h"
 #include "app/modes.h"
 

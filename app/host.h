@@ -13,7 +13,7 @@ enum {
 };
 
 /* Palette steps per second in host mode, the full-screen mode's pace. */
-#define HOST_STEPS_PER_SECOND 23
+#define STEPS_PER_SECOND 23
 
 struct host_options {
    int target;                /* HOST_TARGET_* */

@@ -128,6 +128,6 @@ int parse_host_command_line(int argc, char **argv, const char *xscreensaver_wind
 
 int host_phase(long long ms)
 {
-   long long steps = ms / 1000 * HOST_STEPS_PER_SECOND + (ms % 1000) * HOST_STEPS_PER_SECOND / 1000;
+   long long steps = ms / 1000 * STEPS_PER_SECOND + (ms % 1000) * STEPS_PER_SECOND / 1000;
    return (int)(steps % 256);
 }

@@ -18,17 +18,11 @@ int parse_command_line(const char *cmdline, HWND *parent);
 void seed_from_clock(void);
 
 /* do_saver:
- *  Full-screen mode. -1 when another full-screen run holds the lock,
- *  1 when the graphics mode cannot be set, 0 after a normal run.
+ *  Full-screen mode on the display system start_saver chose. -1 when
+ *  another full-screen run holds the lock, 1 when the display cannot be
+ *  had or goes away, 0 after a normal run.
  */
 int do_saver(void);
-
-/* do_saver_wayland:
- *  Full-screen mode on the Wayland compositor $WAYLAND_DISPLAY names, one
- *  scene per output. -1 when another full-screen run holds the lock, 1
- *  without a compositor or when it goes away, 0 after a normal run.
- */
-int do_saver_wayland(void);
 
 /* The display system of the full-screen mode. */
 enum {
@@ -47,9 +41,10 @@ enum {
 int take_backend_option(int argc, char **argv, char **kept, int *kept_count);
 
 /* start_saver:
- *  The full-screen mode on the display system chosen: Wayland when asked
- *  for, or, left to us, when $WAYLAND_DISPLAY names a live compositor
- *  (an X server beside it does not count); X11 otherwise.
+ *  The full-screen mode on the display system chosen: Wayland or X11 when
+ *  asked for; left to us, the first the platform has that is there (on
+ *  Linux Wayland when $WAYLAND_DISPLAY names a live compositor, an X
+ *  server beside it not counting; X11 otherwise).
  */
 int start_saver(int backend);
 

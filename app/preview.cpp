@@ -3,6 +3,8 @@
  */
 #include "app/modes.h"
 #include "app/preview.h"
+#include "platform/system.h"
+#include "platform/signals.h"
 #include "platform/winapi.h"
 #include "scene/cancel.h"
 #include "scene/scene.h"

@@ -1,5 +1,6 @@
 /* Seeding the noise generator for the modes that show a picture. */
 #include "app/modes.h"
+#include "platform/system.h"
 #include "platform/winapi.h"
 
 #include <chrono>

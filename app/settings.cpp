@@ -5,6 +5,7 @@
 #include "app/modes.h"
 #include "scene/scene.h"
 #include "settings/config.h"
+#include "platform/signals.h"
 #include "platform/winapi.h"
 
 #include <allegro.h>

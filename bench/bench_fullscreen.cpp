@@ -1,16 +1,19 @@
 /* One full-screen cycling step without its waits: the rotation of p and
- * the upload through the library's X11 full-screen driver, which turns the
- * whole 8-bit screen into the display's true-colour pixels again. Measured
- * on a private Xvfb next to a plain 8-bit to 32-bit conversion of the same
- * frame through a 256-entry table, so the figures read as ratios.
+ * the X11 presenter showing the picture through it, which turns the whole
+ * 8-bit picture into the display's true-colour pixels and puts them on
+ * the screen. Measured on a private Xvfb next to the common conversion
+ * alone and a plain 8-bit to 32-bit conversion of the same frame through a
+ * 256-entry table, so the figures read as ratios.
  */
+#include "platform/convert.h"
+#include "platform/present.h"
 #include "scene/scene.h"
 #include "settings/config.h"
 #include "tests/support/xvfb.h"
 
 #include <benchmark/benchmark.h>
 #include <allegro.h>
-#include <xalleg.h>
+#include <errno.h>
 
 #include <stdint.h>
 #include <stdlib.h>
@@ -24,8 +27,7 @@ xvfb_server server;
 bool ready;
 
 /* open_display:
- *  A 3840x2160 true-colour Xvfb and the library started on it, once.
- *  Smaller full-screen modes fit inside it.
+ *  A 3840x2160 true-colour Xvfb and the library, once.
  */
 bool open_display(void)
 {
@@ -35,8 +37,7 @@ bool open_display(void)
       state = -1;
       if (xvfb_start(&server, 3840, 2160, 24)) {
          setenv("DISPLAY", server.display.c_str(), 1);
-         if (allegro_init() == 0) {
-            install_keyboard();
+         if (install_allegro(SYSTEM_NONE, &errno, atexit) == 0) {
             state = 1;
             ready = true;
          }
@@ -57,38 +58,65 @@ void fill_scene(BITMAP *bmp)
    build_palette();
 }
 
+/* x11_presenter:
+ *  The program's X11 presenter, from its table.
+ */
+const presenter *x11_presenter(void)
+{
+   for (int i = 0; presenters[i]; i++)
+      if (strcmp(presenters[i]->name, "x11") == 0)
+         return presenters[i];
+   return NULL;
+}
+
+/* BM_FullscreenStep:
+ *  A w x h picture in the top left of the full-screen window, stepped.
+ */
 void BM_FullscreenStep(benchmark::State &state)
 {
    int w = (int)state.range(0), h = (int)state.range(1);
+   const presenter *pr = x11_presenter();
+   char why[256];
 
-   if (!open_display()) {
-      state.SkipWithError("no Xvfb or the library cannot start on it");
+   if (!open_display() || !pr) {
+      state.SkipWithError("no Xvfb or no X11 presenter");
       return;
    }
-   set_color_depth(8);
-   if (set_gfx_mode(GFX_AUTODETECT_FULLSCREEN, w, h, 0, 0) != 0) {
-      state.SkipWithError("no 8-bit full-screen mode");
+   if (pr->open(PRESENT_FULL_SCREEN, 0, "bench", why, (int)sizeof(why)) != 0) {
+      state.SkipWithError(why);
+      pr->close();
       return;
    }
-   buffer = create_bitmap(w, h);
-   fill_scene(buffer);
-   upload_palette(p);
-   blit(buffer, screen, 0, 0, 0, 0, w, h);
+   BITMAP *pic = create_bitmap_ex(8, w, h);
+   fill_scene(pic);
+   pr->show(0, pic, p);
 
    for (auto _ : state) {
-      PALETTE clamped;
       ss_rotate();
-      clamp_palette(p, clamped);
-      set_palette_range(clamped, 0, PAL_SIZE - 1, FALSE);
-      XLOCK();
-      XSync(_xwin.display, False);
-      XUNLOCK();
+      pr->palette(p);
    }
    state.SetItemsProcessed(state.iterations() * (int64_t)w * h);
 
-   destroy_bitmap(buffer);
-   buffer = NULL;
-   set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+   pr->close();
+   destroy_bitmap(pic);
+}
+
+/* The common conversion that every presenter uses, with its table. */
+void BM_Converter(benchmark::State &state)
+{
+   int w = (int)state.range(0), h = (int)state.range(1);
+   BITMAP *pic = create_bitmap_ex(8, w, h);
+   std::vector<uint32_t> out((size_t)w * h);
+
+   fill_scene(pic);
+   for (auto _ : state) {
+      ss_rotate();
+      convert_bitmap_xrgb(pic, p, out.data(), (ptrdiff_t)w * 4, w, h);
+      benchmark::DoNotOptimize(out.data());
+      benchmark::ClobberMemory();
+   }
+   state.SetItemsProcessed(state.iterations() * (int64_t)w * h);
+   destroy_bitmap(pic);
 }
 
 /* The baseline: the same frame turned into 32-bit pixels through the same
@@ -121,6 +149,7 @@ void BM_Convert8To32(benchmark::State &state)
 }
 
 BENCHMARK(BM_Convert8To32)->Args({ 1920, 1080 })->Args({ 3840, 2160 })->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Converter)->Args({ 1920, 1080 })->Args({ 3840, 2160 })->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullscreenStep)->Args({ 1920, 1080 })->Args({ 3840, 2160 })->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -7,7 +7,7 @@
  *    1920x1080 output, its CPU time over one second of cycling as a share
  *    of one core ("cpu_share").
  */
-#include "platform/wayland/convert.h"
+#include "platform/convert.h"
 #include "scene/scene.h"
 #include "settings/config.h"
 #include "tests/support/allegro_none.h"
@@ -54,7 +54,7 @@ void BM_WaylandStep(benchmark::State &state)
 
    for (auto _ : state) {
       ss_update(FALSE);
-      _ld_wl_convert_bitmap(bmp, p, out.data(), (ptrdiff_t)w * 4, w, h);
+      convert_bitmap_xrgb(bmp, p, out.data(), (ptrdiff_t)w * 4, w, h);
       benchmark::DoNotOptimize(out.data());
       benchmark::ClobberMemory();
    }

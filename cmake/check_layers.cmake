@@ -4,7 +4,8 @@
 #
 # Layers, lowest first: scene, settings, resources, app, tools. A file may
 # include its own folder and the folders it is allowed below; platform/
-# headers only through platform/winapi.h, except inside platform/ itself
+# headers only through the contracts at its top (platform/winapi.h,
+# platform/system.h, platform/present.h, ...), except inside platform/ itself
 # (so tools/ may use the platform's services too, the file replacement
 # among them).
 # scene/, settings/, resources/ and app/ may not include Xlib, POSIX or Win32
@@ -35,8 +36,8 @@ foreach(layer scene settings resources app tools platform)
         if(target MATCHES "^([a-z_]+)/")
           set(folder ${CMAKE_MATCH_1})
           if(folder STREQUAL "platform")
-            if(NOT layer STREQUAL "platform" AND NOT target STREQUAL "platform/winapi.h")
-              list(APPEND failures "${file}: ${target} (only platform/winapi.h is the seam)")
+            if(NOT layer STREQUAL "platform" AND NOT target MATCHES "^platform/[a-z_]+\\.h$")
+              list(APPEND failures "${file}: ${target} (only the contracts in platform/ are the seam)")
             endif()
           elseif(NOT folder IN_LIST allowed_${layer})
             list(APPEND failures "${file}: ${target} (${layer}/ may not include ${folder}/)")

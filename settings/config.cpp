@@ -6,6 +6,7 @@
 #include "settings/config.h"
 #include "scene/scene.h"
 #include "scene/styles.h"
+#include "platform/system.h"
 #include "platform/winapi.h"
 
 #include <stdio.h>

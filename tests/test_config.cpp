@@ -4,6 +4,7 @@
  */
 #include "settings/config.h"
 #include "scene/scene.h"
+#include "platform/system.h"
 #include "platform/winapi.h"
 #include "tests/support/process.h"
 

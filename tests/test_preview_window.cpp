@@ -5,6 +5,7 @@
 
 #include "app/modes.h"
 #include "app/preview.h"
+#include "platform/system.h"
 #include "platform/winapi.h"
 #include "platform/x11/display.h"
 #include "scene/scene.h"

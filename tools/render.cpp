@@ -8,6 +8,7 @@
  * refused, as is a palette file that is the picture itself.
  */
 #include "tools/render_options.h"
+#include "platform/system.h"
 #include "platform/winapi.h"
 #include "scene/scene.h"
 #include "settings/config.h"

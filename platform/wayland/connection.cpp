@@ -1,7 +1,8 @@
 /* The connection to the compositor: its globals, the event loop, and the
  * services of the seam that open and close it.
  */
-#include "platform/winapi.h"
+#include "platform/signals.h"
+#include "platform/wayland/outputs.h"
 #include "platform/wayland/wl.h"
 
 #include "xdg-output.h"

@@ -1,7 +1,7 @@
 /* The seat: a key or button press, scroll or pointer movement ends the
  * run. A keyboard or pointer may come and go at any time, or never exist.
  */
-#include "platform/winapi.h"
+#include "platform/wayland/outputs.h"
 #include "platform/wayland/wl.h"
 
 #include <string.h>

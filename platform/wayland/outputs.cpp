@@ -1,8 +1,8 @@
 /* The outputs and the surface that covers each: a layer-shell overlay
  * where the compositor offers one, else a fullscreen toplevel.
  */
-#include "platform/winapi.h"
-#include "platform/wayland/convert.h"
+#include "platform/wayland/outputs.h"
+#include "platform/convert.h"
 #include "platform/wayland/wl.h"
 
 #include "xdg-output.h"
@@ -372,7 +372,7 @@ int output_show(int id, BITMAP *bmp, const RGB *pal)
    if (!b)
       return 0;
 
-   _ld_wl_convert_bitmap(bmp, pal, b->pixels, o->buffers.stride, o->w, o->h);
+   convert_bitmap_xrgb(bmp, pal, b->pixels, o->buffers.stride, o->w, o->h);
    wl_surface_attach(o->surface, b->buffer, 0, 0);
    wl_surface_damage(o->surface, 0, 0, o->w, o->h);
    o->frame = wl_surface_frame(o->surface);

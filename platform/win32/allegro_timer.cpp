@@ -1,4 +1,5 @@
 /* The library's timer for a library started without hardware. */
+#include "platform/system.h"
 #include "platform/winapi.h"
 
 #include <allegro/internal/aintern.h>

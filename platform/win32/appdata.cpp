@@ -1,4 +1,5 @@
 /* The per-user application-data folder on Windows. */
+#include "platform/system.h"
 #include "platform/winapi.h"
 
 #include <stdlib.h>

@@ -1,4 +1,5 @@
 /* The monitors of the Windows desktop, for the full-screen picture. */
+#include "platform/monitors.h"
 #include "platform/winapi.h"
 
 struct monitor_list {

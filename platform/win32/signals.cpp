@@ -3,6 +3,7 @@
  * started by the system has no console; its hosts end it with window
  * messages, which the library and the modes handle.
  */
+#include "platform/signals.h"
 #include "platform/winapi.h"
 
 static volatile LONG quit_flag;

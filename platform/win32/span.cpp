@@ -3,7 +3,8 @@
  * virtual screen, and the picture put on it through an 8-bit DIB section
  * whose colour table is the palette.
  */
-#include "platform/winapi.h"
+#include "platform/convert.h"
+#include "platform/win32/span.h"
 
 #include <string.h>
 
@@ -113,17 +114,17 @@ int span_monitors_open(RECT *monitors, int n, int *w, int *h)
 }
 
 /* put_colours:
- *  pal (0..63 components) as the DIB's colour table, widened as an 8-bit
- *  mode shows it.
+ *  pal (0..63 components, bytes read as signed and clamped) as the DIB's
+ *  colour table, widened as an 8-bit mode shows it.
  */
 static void put_colours(const RGB *pal)
 {
    RGBQUAD table[256];
 
    for (int i = 0; i < 256; i++) {
-      table[i].rgbRed = (BYTE)((pal[i].r << 2) | (pal[i].r >> 4));
-      table[i].rgbGreen = (BYTE)((pal[i].g << 2) | (pal[i].g >> 4));
-      table[i].rgbBlue = (BYTE)((pal[i].b << 2) | (pal[i].b >> 4));
+      table[i].rgbRed = (BYTE)palette_component_8(pal[i].r);
+      table[i].rgbGreen = (BYTE)palette_component_8(pal[i].g);
+      table[i].rgbBlue = (BYTE)palette_component_8(pal[i].b);
       table[i].rgbReserved = 0;
    }
    SetDIBColorTable(span_dc, 0, 256, table);

@@ -1,5 +1,6 @@
 /* Small system services of the seam: the arguments, looking up a path,
  * the process id. */
+#include "platform/system.h"
 #include "platform/winapi.h"
 
 #include <stdlib.h>

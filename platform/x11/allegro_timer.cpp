@@ -1,3 +1,4 @@
+#include "platform/system.h"
 #include "platform/winapi.h"
 
 #include <allegro.h>

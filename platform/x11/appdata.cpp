@@ -1,4 +1,5 @@
 /* The per-user application-data folder and folder creation. */
+#include "platform/system.h"
 #include "platform/winapi.h"
 
 #include <stdio.h>

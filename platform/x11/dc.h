@@ -2,6 +2,7 @@
 #ifndef LUMIDAISY_X11_DC_H
 #define LUMIDAISY_X11_DC_H
 
+#include <allegro.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -53,5 +54,13 @@ int _ld_x11_dc_open(struct hdc_state *dc, Display *display, Window window);
  *  makes no server requests when the connection is lost.
  */
 void _ld_x11_dc_close(struct hdc_state *dc);
+
+/* _ld_x11_dc_draw:
+ *  The whole of bmp at (x, y) of the window: 8-bit indices through pal
+ *  (0..63, bytes read as signed and clamped, widened as the library widens
+ *  them), deeper pixels through the library's unpacking; in shared memory
+ *  when the server offers it, else in one request.
+ */
+void _ld_x11_dc_draw(struct hdc_state *dc, BITMAP *bmp, const RGB *pal, int x, int y);
 
 #endif

@@ -1,4 +1,5 @@
 /* Replacing a file whole and making new files, over POSIX calls. */
+#include "platform/system.h"
 #include "platform/winapi.h"
 
 #include <allegro/internal/aintern.h>

@@ -2,6 +2,7 @@
  * the visual's pixels, the bitmap is translated through it into an XImage
  * (in shared memory when the server offers MIT-SHM) and put in one request.
  */
+#include "platform/convert.h"
 #include "platform/winapi.h"
 #include "platform/x11/dc.h"
 #include "platform/x11/display.h"
@@ -330,24 +331,14 @@ static unsigned long rgb8_pixel(const struct hdc_state *dc, int r, int g, int b)
    }
 }
 
-/* component_6:
- *  A palette byte read as signed and clamped to the 0..63 scale.
- */
-static int component_6(unsigned char byte)
-{
-   int v = (signed char)byte;
-   return (v < 0) ? 0 : (v > 63) ? 63 : v;
-}
-
 /* palette_pixels:
  *  The 256 colours of pal in the window's pixel format.
  */
 static void palette_pixels(const struct hdc_state *dc, const RGB *pal, unsigned long *pixel)
 {
    for (int i = 0; i < PAL_SIZE; i++)
-      pixel[i] = rgb8_pixel(dc, _rgb_scale_6[component_6(pal[i].r)],
-                            _rgb_scale_6[component_6(pal[i].g)],
-                            _rgb_scale_6[component_6(pal[i].b)]);
+      pixel[i] = rgb8_pixel(dc, palette_component_8(pal[i].r), palette_component_8(pal[i].g),
+                            palette_component_8(pal[i].b));
 }
 
 void set_palette_to_hdc(HDC dc, const RGB *pal)
@@ -363,45 +354,32 @@ static int host_byte_order(void)
 }
 
 /* translate_8:
- *  bmp's indices through the pixel table into img, with fast paths for
- *  8-bit pixels and for 32- and 16-bit pixels in the host's byte order.
+ *  bmp's indices through the pixel table into img: 32-, 16- and 8-bit
+ *  pixels in the host's byte order through the common conversion, any
+ *  other layout pixel by pixel.
  */
 static void translate_8(const unsigned long *pixel, BITMAP *bmp, XImage *img)
 {
    int native = (img->byte_order == host_byte_order());
+   ptrdiff_t stride = bitmap_stride(bmp);
 
    if (native && img->bits_per_pixel == 32) {
       uint32_t table[256];
       for (int i = 0; i < 256; i++)
          table[i] = (uint32_t)pixel[i];
-      for (int y = 0; y < bmp->h; y++) {
-         const unsigned char *src = bmp->line[y];
-         uint32_t *dst = (uint32_t *)(img->data + (size_t)y * img->bytes_per_line);
-         for (int x = 0; x < bmp->w; x++)
-            dst[x] = table[src[x]];
-      }
+      convert_8_to_32(bmp->line[0], stride, img->data, img->bytes_per_line, bmp->w, bmp->h, table);
    }
    else if (native && img->bits_per_pixel == 16) {
       uint16_t table[256];
       for (int i = 0; i < 256; i++)
          table[i] = (uint16_t)pixel[i];
-      for (int y = 0; y < bmp->h; y++) {
-         const unsigned char *src = bmp->line[y];
-         uint16_t *dst = (uint16_t *)(img->data + (size_t)y * img->bytes_per_line);
-         for (int x = 0; x < bmp->w; x++)
-            dst[x] = table[src[x]];
-      }
+      convert_8_to_16(bmp->line[0], stride, img->data, img->bytes_per_line, bmp->w, bmp->h, table);
    }
    else if (img->bits_per_pixel == 8) {
-      unsigned char table[256];
+      uint8_t table[256];
       for (int i = 0; i < 256; i++)
-         table[i] = (unsigned char)pixel[i];
-      for (int y = 0; y < bmp->h; y++) {
-         const unsigned char *src = bmp->line[y];
-         unsigned char *dst = (unsigned char *)img->data + (size_t)y * img->bytes_per_line;
-         for (int x = 0; x < bmp->w; x++)
-            dst[x] = table[src[x]];
-      }
+         table[i] = (uint8_t)pixel[i];
+      convert_8_to_8(bmp->line[0], stride, img->data, img->bytes_per_line, bmp->w, bmp->h, table);
    }
    else {
       for (int y = 0; y < bmp->h; y++)
@@ -425,7 +403,7 @@ static void translate_true_colour(const struct hdc_state *dc, BITMAP *bmp, XImag
       }
 }
 
-void draw_to_hdc(HDC dc, BITMAP *bmp, int x, int y)
+void _ld_x11_dc_draw(struct hdc_state *dc, BITMAP *bmp, const RGB *pal, int x, int y)
 {
    XImage *img;
 
@@ -439,7 +417,7 @@ void draw_to_hdc(HDC dc, BITMAP *bmp, int x, int y)
 
    if (bitmap_color_depth(bmp) == 8) {
       unsigned long pixel[256];
-      palette_pixels(dc, _current_palette, pixel);
+      palette_pixels(dc, pal, pixel);
       translate_8(pixel, bmp, img);
    }
    else {
@@ -453,4 +431,9 @@ void draw_to_hdc(HDC dc, BITMAP *bmp, int x, int y)
    else {
       XPutImage(dc->display, dc->window, dc->gc, img, 0, 0, x, y, bmp->w, bmp->h);
    }
+}
+
+void draw_to_hdc(HDC dc, BITMAP *bmp, int x, int y)
+{
+   _ld_x11_dc_draw(dc, bmp, _current_palette, x, y);
 }

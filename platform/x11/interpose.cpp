@@ -13,6 +13,7 @@
  *   ends the program and so the message box; the signal handlers restart
  *   interrupted calls, so the wait would otherwise go on.
  */
+#include "platform/signals.h"
 #include "platform/winapi.h"
 
 #include <dlfcn.h>

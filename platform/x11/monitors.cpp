@@ -4,6 +4,7 @@
  * RandR's monitors count only when every Xinerama head lies inside one.
  * The query uses a connection of its own, closed again at once.
  */
+#include "platform/monitors.h"
 #include "platform/winapi.h"
 
 #include <X11/Xlib.h>

@@ -11,6 +11,7 @@
  * it lets go; a taker checks after locking that the file it locked is still
  * the one under the name, so removal never lets two holders in.
  */
+#include "platform/system.h"
 #include "platform/winapi.h"
 
 #include <errno.h>

@@ -2,6 +2,7 @@
  * pipe, so that the program's own loop ends the run.
  */
 
+#include "platform/signals.h"
 #include "platform/winapi.h"
 
 #include <errno.h>

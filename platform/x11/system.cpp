@@ -1,6 +1,7 @@
 /* Small system services of the seam: looking up a path, the process id,
  * the arguments.
  */
+#include "platform/system.h"
 #include "platform/winapi.h"
 #include "platform/x11/arguments.h"
 

@@ -8,6 +8,7 @@
  *  space below 4 GB is reserved first and buffer must lie above it.
  *  Prints one line per check; exit code 0 when all hold, 1 otherwise.
  */
+#include "platform/system.h"
 #include "app/modes.h"
 #include "app/preview.h"
 #include "scene/scene.h"

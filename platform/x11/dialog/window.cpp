@@ -2,6 +2,7 @@
  * titled with its caption and owned by the parent X window, running the
  * controls through Allegro's GUI until the dialog procedure ends it.
  */
+#include "platform/signals.h"
 #include "platform/winapi.h"
 #include "platform/x11/dialog/controls.h"
 #include "platform/x11/dialog/layout.h"

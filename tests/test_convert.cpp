@@ -1,7 +1,8 @@
-/* The conversion step of the Wayland saver: 8-bit picture through the
- * palette into XRGB8888 buffers, over a table of sizes and strides.
+/* The palette-to-pixel conversion every presenter uses: 8-bit picture
+ * through the palette into 32-, 16- and 8-bit pixels, over a table of
+ * sizes and strides.
  */
-#include "platform/wayland/convert.h"
+#include "platform/convert.h"
 #include "scene/scene.h"
 #include "tests/support/allegro_none.h"
 
@@ -26,7 +27,7 @@ static void test_palette(RGB *pal)
    }
 }
 
-TEST(WaylandConvert, TableWidensAndClampsEveryComponent)
+TEST(Convert, TableWidensAndClampsEveryComponent)
 {
    RGB pal[256];
    uint32_t table[256];
@@ -35,7 +36,7 @@ TEST(WaylandConvert, TableWidensAndClampsEveryComponent)
    pal[7].r = 255;   /* -1 as a signed byte: shows as 0 */
    pal[7].g = 64;    /* above the scale: shows as 63 */
    pal[7].b = 200;   /* negative: 0 */
-   _ld_wl_palette_to_xrgb(pal, table);
+   palette_to_xrgb(pal, table);
    for (int i = 0; i < 256; i++) {
       if (i == 7)
          continue;
@@ -52,33 +53,34 @@ struct convert_case {
    int dst_pad;   /* pixels after each destination row */
 };
 
-class WaylandConvertSizes : public ::testing::TestWithParam<convert_case> {};
+class ConvertSizes : public ::testing::TestWithParam<convert_case> {};
 
-/* Every pixel is its index's colour, and nothing beside the w x h pixels
- * of the destination (row padding, the guard after it) changes. */
-TEST_P(WaylandConvertSizes, EveryPixelItsColourAndNothingElse)
+/* check_sizes:
+ *  Converts a patterned picture of case c into pixels of type T with
+ *  convert and checks that every pixel is its index's entry of table and
+ *  that nothing beside the w x h pixels (row padding, the guard after the
+ *  picture) changes.
+ */
+template <typename T, typename F>
+static void check_sizes(const convert_case &c, const T *table, F convert)
 {
-   const convert_case c = GetParam();
-   const uint32_t guard = 0xDEADBEEFu;
-   RGB pal[256];
-   uint32_t table[256];
+   const T guard = (T)0xDEADBEEFu;
    int sstride = (c.w > 0 ? c.w : 0) + c.src_pad;
    int dstride_px = (c.w > 0 ? c.w : 0) + c.dst_pad;
    int rows = c.h > 0 ? c.h : 0;
 
-   test_palette(pal);
-   _ld_wl_palette_to_xrgb(pal, table);
    std::vector<uint8_t> src((size_t)sstride * rows + 1);
    for (int y = 0; y < rows; y++)
       for (int x = 0; x < sstride; x++)
          src[(size_t)y * sstride + x] = pattern_value(x, y, 3);
-   std::vector<uint32_t> dst((size_t)dstride_px * rows + 16, guard);
+   std::vector<T> dst((size_t)dstride_px * rows + 16, guard);
 
-   _ld_wl_convert(src.data(), sstride, dst.data(), (ptrdiff_t)dstride_px * 4, c.w, c.h, table);
+   convert(src.data(), sstride, dst.data(), (ptrdiff_t)dstride_px * (ptrdiff_t)sizeof(T), c.w, c.h,
+           table);
 
    for (int y = 0; y < rows; y++)
       for (int x = 0; x < dstride_px; x++) {
-         uint32_t got = dst[(size_t)y * dstride_px + x];
+         T got = dst[(size_t)y * dstride_px + x];
          if (x < c.w)
             ASSERT_EQ(got, table[src[(size_t)y * sstride + x]]) << "pixel " << x << "," << y;
          else
@@ -88,7 +90,37 @@ TEST_P(WaylandConvertSizes, EveryPixelItsColourAndNothingElse)
       ASSERT_EQ(dst[i], guard) << "written past the picture";
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, WaylandConvertSizes, ::testing::Values(
+/* Every pixel is its index's colour, and nothing beside the w x h pixels
+ * of the destination changes, for every pixel size. */
+TEST_P(ConvertSizes, EveryPixelItsColourAndNothingElse)
+{
+   const convert_case c = GetParam();
+   RGB pal[256];
+   uint32_t table32[256];
+   uint16_t table16[256];
+   uint8_t table8[256];
+
+   test_palette(pal);
+   palette_to_xrgb(pal, table32);
+   for (int i = 0; i < 256; i++) {
+      table16[i] = (uint16_t)(table32[i] * 2654435761u >> 7);
+      table8[i] = (uint8_t)(255 - i);
+   }
+   {
+      SCOPED_TRACE("32-bit");
+      check_sizes(c, table32, convert_8_to_32);
+   }
+   {
+      SCOPED_TRACE("16-bit");
+      check_sizes(c, table16, convert_8_to_16);
+   }
+   {
+      SCOPED_TRACE("8-bit");
+      check_sizes(c, table8, convert_8_to_8);
+   }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ConvertSizes, ::testing::Values(
    convert_case{ 1, 1, 0, 0 },
    convert_case{ 3, 2, 0, 0 },       /* narrower than one unrolled group */
    convert_case{ 4, 3, 0, 0 },
@@ -103,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, WaylandConvertSizes, ::testing::Values(
 /* The step as the saver runs it: after k rotations every pixel shows the
  * colour of entry index + k (direction 1), wrapping from 255 to 0, and 256
  * rotations give the first picture back. */
-TEST(WaylandConvert, RotatedPaletteWrapsRound)
+TEST(Convert, RotatedPaletteWrapsRound)
 {
    ASSERT_TRUE(init_allegro_none());
    BITMAP *bmp = create_bitmap_ex(8, 37, 11);
@@ -117,13 +149,13 @@ TEST(WaylandConvert, RotatedPaletteWrapsRound)
    RGB start[256];
    memcpy(start, p, sizeof(start));
    uint32_t table[256];
-   _ld_wl_palette_to_xrgb(start, table);
+   palette_to_xrgb(start, table);
 
    std::vector<uint32_t> first(37 * 11), now(37 * 11);
-   _ld_wl_convert_bitmap(bmp, p, first.data(), 37 * 4, 37, 11);
+   convert_bitmap_xrgb(bmp, p, first.data(), 37 * 4, 37, 11);
    for (int k = 1; k <= 256; k++) {
       ss_rotate();
-      _ld_wl_convert_bitmap(bmp, p, now.data(), 37 * 4, 37, 11);
+      convert_bitmap_xrgb(bmp, p, now.data(), 37 * 4, 37, 11);
       for (int y = 0; y < 11; y++)
          for (int x = 0; x < 37; x++)
             ASSERT_EQ(now[y * 37 + x], table[(bmp->line[y][x] + k) & 255])
@@ -135,13 +167,13 @@ TEST(WaylandConvert, RotatedPaletteWrapsRound)
 
 /* A picture larger than the buffer is cut to it; a smaller one leaves the
  * rest of the buffer as it was. */
-TEST(WaylandConvert, BitmapIsCutToTheBuffer)
+TEST(Convert, BitmapIsCutToTheBuffer)
 {
    ASSERT_TRUE(init_allegro_none());
    RGB pal[256];
    uint32_t table[256];
    test_palette(pal);
-   _ld_wl_palette_to_xrgb(pal, table);
+   palette_to_xrgb(pal, table);
 
    BITMAP *big = create_bitmap_ex(8, 20, 10);
    BITMAP *part = create_sub_bitmap(big, 3, 2, 6, 4);
@@ -149,13 +181,13 @@ TEST(WaylandConvert, BitmapIsCutToTheBuffer)
    fill_pattern(big, 1);
 
    std::vector<uint32_t> dst(8 * 5, 0x12345678u);
-   _ld_wl_convert_bitmap(big, pal, dst.data(), 8 * 4, 8, 5);
+   convert_bitmap_xrgb(big, pal, dst.data(), 8 * 4, 8, 5);
    for (int y = 0; y < 5; y++)
       for (int x = 0; x < 8; x++)
          ASSERT_EQ(dst[y * 8 + x], table[big->line[y][x]]);
 
    std::fill(dst.begin(), dst.end(), 0x12345678u);
-   _ld_wl_convert_bitmap(part, pal, dst.data(), 8 * 4, 8, 5);
+   convert_bitmap_xrgb(part, pal, dst.data(), 8 * 4, 8, 5);
    for (int y = 0; y < 5; y++)
       for (int x = 0; x < 8; x++) {
          if (x < 6 && y < 4)

@@ -1,0 +1,371 @@
+/* The loop of the displaying modes: one scene per output, built once and
+ * shown through one palette that cycles at STEPS_PER_SECOND, by the steady
+ * clock from the run's start or, for processes that must agree, by the
+ * wall clock.
+ */
+#include "app/host.h"
+#include "app/monitors.h"
+#include "app/run.h"
+#include "app/saver.h"
+#include "platform/signals.h"
+#include "scene/cancel.h"
+#include "scene/scene.h"
+
+#include <chrono>
+#include <stdio.h>
+#include <string.h>
+
+#define HIDDEN_WAIT_MS 60000   /* longest sleep while unseen; any event ends it */
+#define STALL_MS       1000    /* a step this late (a suspended machine): no catching up */
+
+/* One output's picture. */
+struct output_scene {
+   int id;
+   RECT place;
+   BITMAP *pic;
+   int built;
+};
+
+static const presenter *pr;
+static const run_policy *policy;
+static output_scene scenes[PRESENT_OUTPUTS_MAX];
+static int scene_count;
+static int pending;        /* events seen by the stop check, for the loop */
+static PALETTE gradient;   /* the palette as built: phase 0 */
+static PALETTE waiting;    /* black, index 255 white: the waiting text's */
+
+static long long steady_ms(void)
+{
+   using namespace std::chrono;
+   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+static long long wall_ms(void)
+{
+   using namespace std::chrono;
+   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+/* run_stop_check:
+ *  The stop check while a scene is built: -1 once a quit signal came, the
+ *  display went or asked us to end, the window changed size (when it is
+ *  the only output), or input came in a run that ends on it (unless F12 is
+ *  held, so that the picture is finished and can be saved).
+ */
+static int run_stop_check(void)
+{
+   if (quit_requested())
+      return -1;
+   int bits = pr->events(0);
+   pending |= bits;
+   if (bits & (PRESENT_GONE | PRESENT_CLOSED))
+      return -1;
+   if (policy->target != PRESENT_FULL_SCREEN && (bits & PRESENT_CHANGED))
+      return -1;
+   if (!policy->ends_on_input || (bits & PRESENT_F12))
+      return 0;
+   return (bits & PRESENT_INPUT) ? -1 : 0;
+}
+
+/* drop_scene:
+ *  Forgets scene i (its picture freed), keeping the others in order.
+ */
+static void drop_scene(int i)
+{
+   destroy_bitmap(scenes[i].pic);
+   for (int j = i + 1; j < scene_count; j++)
+      scenes[j - 1] = scenes[j];
+   scene_count--;
+}
+
+/* show_waiting:
+ *  "Generating image, please wait..." in white on black, centred on each
+ *  monitor that s's output spans (on the output itself when it is one).
+ */
+static void show_waiting(output_scene *s)
+{
+   static const char text[] = "Generating image, please wait...";
+   RECT mon[MONITORS_ASKED];
+   int n = pr->monitors(s->id, mon, MONITORS_ASKED);
+
+   clear_bitmap(s->pic);
+   if (n <= 0) {
+      n = 1;
+      mon[0].left = mon[0].top = 0;
+      mon[0].right = s->pic->w;
+      mon[0].bottom = s->pic->h;
+   }
+   for (int i = 0; i < n; i++)
+      textprintf_centre_ex(s->pic, font, (int)(mon[i].left + mon[i].right) / 2,
+                           (int)(mon[i].top + mon[i].bottom) / 2, 255, -1, text);
+   pr->show(s->id, s->pic, waiting);
+}
+
+/* build_scene:
+ *  s's scene at its output's size, one per monitor it spans; the palette
+ *  stays as it was. 0 when built, -1 when the stop check ended it.
+ */
+static int build_scene(output_scene *s)
+{
+   RECT mon[MONITORS_ASKED];
+   int n = pr->monitors(s->id, mon, MONITORS_ASKED);
+   PALETTE now;
+   BITMAP *saved = buffer;
+
+   memcpy(now, p, sizeof(PALETTE));
+   clear_bitmap(s->pic);
+   buffer = s->pic;
+   int r = build_screen_scene(mon, n);
+   buffer = saved;
+   memcpy(p, now, sizeof(PALETTE));
+   return r;
+}
+
+/* sync_scenes:
+ *  Follows the outputs: a scene for each new one and for one whose size
+ *  changed, none for those gone. While a scene is built the others keep
+ *  theirs; with the policy's waiting text, new outputs show it first. 0
+ *  when every output has its scene, 2 when that took a build; -1 when the
+ *  stop check ended a build; 1 when a picture cannot be made.
+ */
+static int sync_scenes(void)
+{
+   int ids[PRESENT_OUTPUTS_MAX];
+   RECT places[PRESENT_OUTPUTS_MAX];
+   int n = pr->outputs(ids, places, PRESENT_OUTPUTS_MAX);
+
+   for (int i = scene_count - 1; i >= 0; i--) {
+      int keep = 0;
+      for (int k = 0; k < n; k++)
+         if (ids[k] == scenes[i].id && places[k].right - places[k].left == scenes[i].pic->w &&
+             places[k].bottom - places[k].top == scenes[i].pic->h) {
+            scenes[i].place = places[k];
+            keep = 1;
+         }
+      if (!keep)
+         drop_scene(i);
+   }
+
+   for (int k = 0; k < n && scene_count < PRESENT_OUTPUTS_MAX; k++) {
+      int known = 0;
+      for (int i = 0; i < scene_count; i++)
+         known |= scenes[i].id == ids[k];
+      if (known)
+         continue;
+      BITMAP *pic = create_bitmap_ex(8, (int)(places[k].right - places[k].left),
+                                     (int)(places[k].bottom - places[k].top));
+      if (!pic) {
+         fprintf(stderr, "lumidaisy: no memory for a %ldx%ld picture\n",
+                 places[k].right - places[k].left, places[k].bottom - places[k].top);
+         return 1;
+      }
+      output_scene *s = &scenes[scene_count++];
+      s->id = ids[k];
+      s->place = places[k];
+      s->pic = pic;
+      s->built = 0;
+      if (policy->waiting_text)
+         show_waiting(s);
+   }
+
+   int built = 0;
+   for (int i = 0; i < scene_count; i++) {
+      output_scene *s = &scenes[i];
+      if (s->built)
+         continue;
+      if (build_scene(s) != 0)
+         return -1;
+      s->built = 1;
+      built = 1;
+      pr->show(s->id, s->pic, p);
+   }
+   return built ? 2 : 0;
+}
+
+/* show_all:
+ *  Every output's scene, whole, through p.
+ */
+static void show_all(void)
+{
+   for (int i = 0; i < scene_count; i++)
+      if (scenes[i].built)
+         pr->show(scenes[i].id, scenes[i].pic, p);
+}
+
+/* set_phase:
+ *  p becomes the gradient as built, turned by phase cycling steps.
+ */
+static void set_phase(int phase)
+{
+   memcpy(p, gradient, sizeof(PALETTE));
+   for (int i = 0; i < phase; i++)
+      ss_rotate();
+}
+
+/* save_picture:
+ *  The F12 screenshot: the scenes placed as their outputs are in the
+ *  layout (one output: its scene alone), index 0 between them.
+ */
+static void save_picture(void)
+{
+   if (scene_count == 1) {
+      screenshot(scenes[0].pic);
+      return;
+   }
+   RECT box = scenes[0].place;
+   for (int i = 1; i < scene_count; i++) {
+      const RECT *r = &scenes[i].place;
+      if (r->left < box.left) box.left = r->left;
+      if (r->top < box.top) box.top = r->top;
+      if (r->right > box.right) box.right = r->right;
+      if (r->bottom > box.bottom) box.bottom = r->bottom;
+   }
+   BITMAP *all = create_bitmap_ex(8, (int)(box.right - box.left), (int)(box.bottom - box.top));
+   if (!all)
+      return;
+   clear_bitmap(all);
+   for (int i = 0; i < scene_count; i++)
+      blit(scenes[i].pic, all, 0, 0, (int)(scenes[i].place.left - box.left),
+           (int)(scenes[i].place.top - box.top), scenes[i].pic->w, scenes[i].pic->h);
+   screenshot(all);
+   destroy_bitmap(all);
+}
+
+/* next_wall_step:
+ *  Milliseconds from now (wall clock) to the next step's moment, at least 1.
+ */
+static int next_wall_step(void)
+{
+   long long now = wall_ms();
+   long long next = ((now * STEPS_PER_SECOND) / 1000 + 1) * 1000 / STEPS_PER_SECOND;
+   return (next - now < 1) ? 1 : (int)(next - now);
+}
+
+int run_scenes(const presenter *chosen, const run_policy *pol)
+{
+   char why[256] = "";
+
+   pr = chosen;
+   policy = pol;
+   scene_count = 0;
+   pending = 0;
+   if (pr->open(pol->target, pol->window, SAVER_TITLE, why, (int)sizeof(why)) != 0) {
+      if (why[0])
+         fprintf(stderr, "lumidaisy: %s\n", why);
+      pr->close();
+      return 1;
+   }
+
+   for (int i = 0; i < PAL_SIZE; i++) {
+      waiting[i].r = waiting[i].g = waiting[i].b = (i == 255) ? 63 : 0;
+      waiting[i].filler = 0;
+   }
+   build_palette();
+   memcpy(gradient, p, sizeof(PALETTE));
+
+   const double step_ms = 1000.0 / STEPS_PER_SECOND;
+   long long start = steady_ms(), steps = 0;
+   int result = 0, complete = 1, wait = 0, shown = -1, bits = 0;
+
+   ss_set_cancel(run_stop_check);
+   for (;;) {
+      bits = pr->events(wait) | pending;
+      pending = 0;
+      if (quit_requested())
+         break;
+      if (bits & PRESENT_GONE) {
+         result = pol->gone_result;
+         break;
+      }
+      if ((bits & PRESENT_CLOSED) || (pol->ends_on_input && (bits & PRESENT_INPUT)))
+         break;
+
+      int synced = sync_scenes();
+      if (synced == 2) {
+         /* what came during the build is looked at before the next step,
+          * and the steps count from the picture's showing */
+         start = steady_ms();
+         steps = 0;
+         wait = 0;
+         continue;
+      }
+      if (synced == 1) {
+         result = 1;
+         complete = 0;
+         break;
+      }
+      if (synced < 0) {
+         if (pol->target == PRESENT_FULL_SCREEN) {
+            complete = 0;
+            bits = pr->events(0) | pending;
+            if (bits & PRESENT_GONE)
+               result = pol->gone_result;
+            break;
+         }
+         wait = 0;   /* the loop sees what stopped it */
+         continue;
+      }
+
+      if (bits & PRESENT_HIDDEN) {
+         shown = -1;
+         wait = HIDDEN_WAIT_MS;
+         continue;
+      }
+
+      if (pol->clock_phase) {
+         int phase = host_phase(wall_ms());
+         if (phase != shown)
+            set_phase(phase);
+         if (shown < 0 || (bits & PRESENT_EXPOSED))
+            show_all();
+         else if (phase != shown)
+            pr->palette(p);
+         shown = phase;
+         wait = next_wall_step();
+         continue;
+      }
+
+      if (shown < 0 || (bits & PRESENT_EXPOSED))
+         show_all();
+      shown = 0;
+      long long due = start + (long long)((steps + 1) * step_ms);
+      long long t = steady_ms();
+      if (t >= due) {
+         ss_update(FALSE);
+         pr->palette(p);
+         steps++;
+         if (t - due > STALL_MS) {
+            start = t;
+            steps = 0;
+         }
+         due = start + (long long)((steps + 1) * step_ms);
+      }
+      wait = (int)(due > t ? due - t : 0);
+   }
+   ss_set_cancel(NULL);
+
+   /* a scene cut short is no picture, and a run told to end by a signal
+    * shows no message: nothing to save */
+   int save = pol->screenshot && result == 0 && complete && scene_count > 0 &&
+              !quit_requested() && (bits & PRESENT_F12);
+   pr->close();
+   if (save)
+      save_picture();
+
+   while (scene_count > 0)
+      drop_scene(scene_count - 1);
+   return result;
+}
+
+const presenter *pick_presenter(const char *name)
+{
+   for (int i = 0; presenters[i]; i++) {
+      if (name ? strcmp(presenters[i]->name, name) == 0 : presenters[i]->available() != 0)
+         return presenters[i];
+   }
+   if (name)
+      fprintf(stderr, "lumidaisy: this build has no %s display support\n", name);
+   else
+      fprintf(stderr, "lumidaisy: no display to show the saver on\n");
+   return NULL;
+}

@@ -1,0 +1,57 @@
+/* The palette-to-pixel conversion every presenter shows its pictures
+ * through: pure code, without any display.
+ */
+#ifndef LUMIDAISY_CONVERT_H
+#define LUMIDAISY_CONVERT_H
+
+#include <allegro.h>
+#include <stddef.h>
+#include <stdint.h>
+
+/* palette_component_8:
+ *  A palette component byte on the 0..255 scale: read as a signed byte,
+ *  clamped to 0..63, then widened as the library widens it for a
+ *  true-colour screen (so -1 shows as 0 and 64 as 255).
+ */
+int palette_component_8(unsigned char byte);
+
+/* palette_clamp:
+ *  Copies src to dst with every component byte read as a signed byte and
+ *  clamped to 0..63, the scale the library takes. Fillers become 0.
+ */
+void palette_clamp(const RGB *src, RGB *dst);
+
+/* palette_to_xrgb:
+ *  The 256 entries of pal as XRGB8888 pixels 0xFFRRGGBB (the unused byte
+ *  set, for compositors that read it as alpha), components as
+ *  palette_component_8 gives them.
+ */
+void palette_to_xrgb(const RGB *pal, uint32_t table[256]);
+
+/* convert_8_to_32, convert_8_to_16, convert_8_to_8:
+ *  w x h pixels of the 8-bit picture at src (rows src_stride bytes apart)
+ *  through table into dst (rows dst_stride bytes apart) as 32-, 16- or
+ *  8-bit pixels. Nothing is written outside the w x h pixels; w or h of 0
+ *  or less writes nothing.
+ */
+void convert_8_to_32(const uint8_t *src, ptrdiff_t src_stride, void *dst, ptrdiff_t dst_stride,
+                     int w, int h, const uint32_t table[256]);
+void convert_8_to_16(const uint8_t *src, ptrdiff_t src_stride, void *dst, ptrdiff_t dst_stride,
+                     int w, int h, const uint16_t table[256]);
+void convert_8_to_8(const uint8_t *src, ptrdiff_t src_stride, void *dst, ptrdiff_t dst_stride,
+                    int w, int h, const uint8_t table[256]);
+
+/* convert_bitmap_xrgb:
+ *  The whole of the 8-bit bmp through pal into dst, a w x h XRGB8888
+ *  picture of dst_stride bytes a row; bmp is cut to w x h, and the part of
+ *  dst that bmp does not reach is left as it is.
+ */
+void convert_bitmap_xrgb(BITMAP *bmp, const RGB *pal, uint32_t *dst, ptrdiff_t dst_stride,
+                         int w, int h);
+
+/* bitmap_stride:
+ *  The distance in bytes between two rows of a memory bitmap.
+ */
+ptrdiff_t bitmap_stride(BITMAP *bmp);
+
+#endif

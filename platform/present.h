@@ -1,0 +1,82 @@
+/* Presenters: how a platform shows the program's 8-bit pictures on a
+ * display and reads the input that ends a run.
+ *
+ * A presenter covers one or more outputs (monitors, or the one window it
+ * was given), each shown its own picture through one palette. The program
+ * holds the presenters its platform built in one table and picks one at run
+ * time; a presenter the build left out is simply not in the table. Every
+ * presenter implements each call below; the loop in app/ owns the pace and
+ * the pictures, a presenter only shows them.
+ */
+#ifndef LUMIDAISY_PRESENT_H
+#define LUMIDAISY_PRESENT_H
+
+#include "platform/winapi.h"
+
+/* What a presenter is opened on. */
+enum {
+   PRESENT_FULL_SCREEN,   /* every monitor, the keyboard and the pointer taken */
+   PRESENT_WINDOW,        /* a window that a host hands over (0: the root) */
+   PRESENT_OWN_WINDOW     /* a resizable window of our own */
+};
+
+/* The events a presenter reports (present_events), as bits. */
+#define PRESENT_INPUT    1    /* a key, a button, scrolling or pointer motion */
+#define PRESENT_F12      2    /* F12 is held (from the input that ended a run: at that moment) */
+#define PRESENT_CHANGED  4    /* outputs came, went, moved or changed size */
+#define PRESENT_HIDDEN   8    /* nothing of the picture can be seen (a state) */
+#define PRESENT_EXPOSED  16   /* seen again, or a part needs the picture again */
+#define PRESENT_CLOSED   32   /* the display asked us to end */
+#define PRESENT_GONE     64   /* the window, the display or the compositor went away */
+
+/* The largest number of outputs the program serves at once. */
+#define PRESENT_OUTPUTS_MAX 64
+
+/* One presenter: a name for --backend and one function per call. */
+struct presenter {
+   const char *name;
+
+   /* available: non-zero when the display system this presenter serves is
+    * there (an answering compositor, an X display, ...). */
+   int (*available)(void);
+
+   /* open: covers the target (PRESENT_*); window is the host's window id
+    * for PRESENT_WINDOW, title names a window of our own. 0 on success;
+    * otherwise one line in why: -1 without a display, -2 when window names
+    * none, 1 when the target cannot show the picture. */
+   int (*open)(int target, unsigned long window, const char *title, char *why, int why_size);
+
+   /* outputs: the outputs that have a size, each an id and its place (in
+    * pixels, right and bottom exclusive; the picture shown on it has that
+    * size), up to max; returns how many. */
+   int (*outputs)(int *ids, RECT *places, int max);
+
+   /* monitors: the monitors that output id spans, in its own coordinates,
+    * up to max; 0 when it is one monitor (or the platform cannot tell). */
+   int (*monitors)(int id, RECT *out, int max);
+
+   /* events: takes what has arrived and, when nothing but PRESENT_HIDDEN
+    * or PRESENT_F12 and no quit signal is pending, waits up to wait_ms (0:
+    * no wait) for more. The PRESENT_* bits: INPUT, CLOSED and GONE hold
+    * once they came; HIDDEN and F12 while true; EXPOSED clears by being
+    * returned, CHANGED at the latest when outputs is next called. */
+   int (*events)(int wait_ms);
+
+   /* show: the whole of the 8-bit pic, the output's size, through pal
+    * (0..63, bytes read as signed and clamped) on output id. The presenter
+    * keeps pic for present_palette until it is shown another or closed. */
+   void (*show)(int id, BITMAP *pic, const RGB *pal);
+
+   /* palette: every output's last picture through a changed pal. */
+   void (*palette)(const RGB *pal);
+
+   /* close: removes what open made, gives the keyboard and the pointer
+    * back and disconnects. Safe when open failed. */
+   void (*close)(void);
+};
+
+/* presenters: the platform's presenters in the order they are preferred
+ * when the user names none, NULL-terminated. */
+extern const presenter *const presenters[];
+
+#endif

@@ -1,0 +1,75 @@
+/* System services the program uses beyond the Win32 subset: the data
+ * folder, files, the process, the library's timer.
+ */
+#ifndef LUMIDAISY_SYSTEM_H
+#define LUMIDAISY_SYSTEM_H
+
+#include <allegro.h>
+#include <stddef.h>
+
+/* app_data_folder: the per-user application-data folder: $APPDATA when set
+ * and not empty, else (not on Windows) $XDG_CONFIG_HOME when absolute, else
+ * "$HOME/.config" (a missing fallback is made, mode 0700); NULL when none.
+ * Valid until the next call. */
+const char *app_data_folder(void);
+
+/* install_timer_without_hardware: install_timer that also works for a
+ * library started with SYSTEM_NONE, so that rest() really sleeps; 0 on
+ * success. */
+int install_timer_without_hardware(void);
+
+/* path_entry_state: 0 when path names no entry at all, 1 when it names one
+ * (file, folder or link, dangling ones too), -1 when that cannot be told. */
+int path_entry_state(const char *path);
+
+/* process_id: the calling process's id, for seeding. */
+unsigned process_id(void);
+
+/* command_arguments: the program's arguments as the system split them, each
+ * whole (argv[0] the program), in *argv; their count, 0 when the process
+ * entry has handed over none. */
+int command_arguments(char ***argv);
+
+/* file_replace_begin: prepares to replace path whole; when path is a
+ * symbolic link, the file it names is replaced and the link stays. That
+ * file must be a regular file we can read and write, or not exist. Makes an
+ * exclusive temporary beside it holding a copy of its contents with its
+ * permissions; tmp gets the temporary's name, target the file to replace.
+ * 0 on success, -1 (nothing made) otherwise. */
+int file_replace_begin(const char *path, char *tmp, size_t tmp_size,
+                       char *target, size_t target_size);
+
+/* file_replace_begin_empty: file_replace_begin for a file that is written
+ * anew: the temporary starts empty (with the file's permissions), so the
+ * file need not be readable. */
+int file_replace_begin_empty(const char *path, char *tmp, size_t tmp_size,
+                             char *target, size_t target_size);
+
+/* file_replace_commit: flushes tmp to the disk and renames it over target,
+ * so that target is the old file or the whole new one; 0 on success, -1
+ * with tmp removed and target untouched. */
+int file_replace_commit(const char *tmp, const char *target);
+
+/* file_replace_abandon: removes tmp; target stays as it was. */
+void file_replace_abandon(const char *tmp);
+
+/* file_create_new_pf: creates path for writing only when no entry of that
+ * name exists (a link, even a dangling one, counts), never through a link,
+ * and opens it as a packfile; NULL with *status FILE_TAKEN when the name
+ * exists, FILE_FAILED on any other failure. */
+#define FILE_TAKEN  -2
+#define FILE_FAILED -1
+PACKFILE *file_create_new_pf(const char *path, int *status);
+
+/* file_remove: removes the file path (not a folder); 0 on success, -1
+ * otherwise. */
+int file_remove(const char *path);
+
+/* PATH_SEPARATOR: what joins a folder and a name in the program's paths. */
+#ifdef _WIN32
+#define PATH_SEPARATOR "\\"
+#else
+#define PATH_SEPARATOR "/"
+#endif
+
+#endif

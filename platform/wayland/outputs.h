@@ -1,0 +1,50 @@
+/* Surfaces on a Wayland compositor, one per output: what the Wayland
+ * presenter is made of. Only platform/ includes this header.
+ */
+#ifndef LUMIDAISY_WL_OUTPUTS_H
+#define LUMIDAISY_WL_OUTPUTS_H
+
+#include "platform/winapi.h"
+
+#define OUTPUTS_MAX      16   /* outputs served at once */
+#define OUTPUTS_GONE     1    /* the compositor went away */
+#define OUTPUTS_INPUT    2    /* a key or button press, scroll, pointer movement */
+#define OUTPUTS_CHANGED  4    /* an output came, went or changed size */
+#define OUTPUTS_CLOSED   8    /* the compositor asked the surfaces to close */
+
+/* wayland_display_live: non-zero when $WAYLAND_DISPLAY is set, not empty,
+ * and a compositor answers there. */
+int wayland_display_live(void);
+
+/* outputs_open: connects to the compositor and covers every output, now
+ * and later, with a surface of its own: a layer-shell overlay that takes
+ * the keyboard where the compositor offers one, else a fullscreen
+ * toplevel. 0 on success; -1 (nothing kept) without a compositor, shared
+ * memory or a shell. */
+int outputs_open(void);
+
+/* outputs_events: takes the events that have arrived and, when no state
+ * bit and no quit signal is pending, waits for one up to wait_ms (0: no
+ * wait). The OUTPUTS_* bits; OUTPUTS_CHANGED clears by being returned, the
+ * others stay. */
+int outputs_events(int wait_ms);
+
+/* outputs_list: the outputs whose surface has a size: their ids, and their
+ * places in the compositor's layout (size of the surface), up to max;
+ * returns how many. */
+int outputs_list(int *ids, RECT *places, int max);
+
+/* output_show: the whole of the 8-bit bmp (the surface's size) through pal
+ * (0..63, bytes read as signed and clamped) on output id. Skipped (0) while
+ * the compositor has not yet shown the previous picture or holds all the
+ * output's buffers, or when bmp is not the surface's size; 1 when shown. */
+int output_show(int id, BITMAP *bmp, const RGB *pal);
+
+/* outputs_f12_held: non-zero while F12 is down on the seat's keyboard; from
+ * the first input that ends the run on, its state at that moment. */
+int outputs_f12_held(void);
+
+/* outputs_close: removes every surface and disconnects. */
+void outputs_close(void);
+
+#endif

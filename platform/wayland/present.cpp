@@ -1,0 +1,98 @@
+/* The Wayland presenter: a surface on every output of the compositor that
+ * $WAYLAND_DISPLAY names, each shown its own picture.
+ */
+#include "platform/present.h"
+#include "platform/wayland/outputs.h"
+
+#include <stdio.h>
+
+/* The picture each output shows, for a palette change. */
+static struct {
+   int id;
+   BITMAP *pic;
+} shown[PRESENT_OUTPUTS_MAX];
+static int shown_count;
+
+static int wl_open(int how, unsigned long, const char *, char *why, int why_size)
+{
+   shown_count = 0;
+   if (how != PRESENT_FULL_SCREEN) {
+      snprintf(why, (size_t)why_size, "a Wayland compositor hands out no windows to draw in");
+      return -1;
+   }
+   if (outputs_open() != 0) {
+      snprintf(why, (size_t)why_size, "no Wayland compositor to show the saver on");
+      return -1;
+   }
+   return 0;
+}
+
+static int wl_outputs(int *ids, RECT *places, int max)
+{
+   int n = outputs_list(ids, places, max);
+
+   /* pictures of outputs gone are no longer shown */
+   for (int i = shown_count - 1; i >= 0; i--) {
+      int kept = 0;
+      for (int k = 0; k < n; k++)
+         kept |= ids[k] == shown[i].id;
+      if (!kept)
+         shown[i] = shown[--shown_count];
+   }
+   return n;
+}
+
+static int wl_monitors(int, RECT *, int)
+{
+   return 0;
+}
+
+static int wl_events(int wait_ms)
+{
+   int bits = outputs_events(wait_ms), out = 0;
+
+   if (bits & OUTPUTS_GONE)
+      out |= PRESENT_GONE;
+   if (bits & OUTPUTS_INPUT)
+      out |= PRESENT_INPUT;
+   if (bits & OUTPUTS_CHANGED)
+      out |= PRESENT_CHANGED;
+   if (bits & OUTPUTS_CLOSED)
+      out |= PRESENT_CLOSED;
+   if (outputs_f12_held())
+      out |= PRESENT_F12;
+   return out;
+}
+
+static void wl_show(int id, BITMAP *pic, const RGB *pal)
+{
+   int i = 0;
+
+   while (i < shown_count && shown[i].id != id)
+      i++;
+   if (i == shown_count && shown_count < PRESENT_OUTPUTS_MAX)
+      shown_count++;
+   if (i < shown_count) {
+      shown[i].id = id;
+      shown[i].pic = pic;
+   }
+   output_show(id, pic, pal);
+}
+
+static void wl_palette(const RGB *pal)
+{
+   for (int i = 0; i < shown_count; i++)
+      output_show(shown[i].id, shown[i].pic, pal);
+}
+
+static void wl_close(void)
+{
+   shown_count = 0;
+   outputs_close();
+}
+
+extern const presenter wayland_presenter;
+const presenter wayland_presenter = {
+   "wayland", wayland_display_live, wl_open, wl_outputs, wl_monitors,
+   wl_events, wl_show, wl_palette, wl_close,
+};

@@ -1,0 +1,297 @@
+/* The Windows presenter: the library's 8-bit full-screen mode at the
+ * desktop's resolution (the desktop's own depth where the display offers
+ * no 8 bits), or over several monitors one window over the whole virtual
+ * screen; the library's keyboard and mouse end the run.
+ */
+#include "platform/convert.h"
+#include "platform/monitors.h"
+#include "platform/present.h"
+#include "platform/signals.h"
+#include "platform/win32/span.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#define MONITORS_MAX 64
+
+static int opened;
+static int spanning;                 /* the window over several monitors */
+static RECT monitors[MONITORS_MAX];  /* in the picture's coordinates */
+static int monitor_count;
+static int pic_w, pic_h;
+static BITMAP *shown_pic;            /* the picture on the screen */
+static BITMAP *converted;            /* a deeper screen's copy of it */
+static int mx, my;                   /* the reference mouse position */
+static volatile int retrace_ticks;
+
+/* retrace_tick:
+ *  A timer at the retrace's rate, for waits where no graphics mode is set.
+ */
+static void retrace_tick(void)
+{
+   retrace_ticks++;
+}
+END_OF_STATIC_FUNCTION(retrace_tick)
+
+/* install_pacing:
+ *  The library's timer, without which rest() returns at once.
+ */
+static void install_pacing(void)
+{
+   LOCK_VARIABLE(retrace_ticks);
+   LOCK_FUNCTION(retrace_tick);
+   install_timer();
+   install_int_ex(retrace_tick, BPS_TO_TIMER(70));
+}
+
+/* set_screen_resolution:
+ *  Sets the 8-bit full-screen mode at the desktop's resolution (1024x768
+ *  when it cannot be queried); where the display refuses 8 bits, a
+ *  full-screen mode at the desktop's colour depth instead. 0 on success,
+ *  1 when neither can be set.
+ */
+int set_screen_resolution(void);
+
+int set_screen_resolution(void)
+{
+   int w, h, depth;
+
+   if (get_desktop_resolution(&w, &h) != 0) {
+      w = 1024;
+      h = 768;
+   }
+   set_color_depth(8);
+   if (set_gfx_mode(GFX_AUTODETECT_FULLSCREEN, w, h, 0, 0) == 0)
+      return 0;
+
+   /* Displays that no longer offer 8 bits: the desktop's depth, with the
+    * picture drawn through the palette at every step. */
+   depth = desktop_color_depth();
+   if (depth <= 8)
+      return 1;
+   set_color_depth(depth);
+   if (set_gfx_mode(GFX_AUTODETECT_FULLSCREEN, w, h, 0, 0) != 0) {
+      set_color_depth(8);
+      return 1;
+   }
+   return 0;
+}
+
+/* mousepressed:
+ *  -1 when a mouse button is down or the mouse has left (mx, my), else 0.
+ */
+int mousepressed(void);
+
+int mousepressed(void)
+{
+   if (mouse_b)
+      return -1;
+   int moved = span_monitors_pointer_moved();
+   if (moved >= 0)
+      return moved ? -1 : 0;
+   if (mouse_x != mx)
+      return -1;
+   if (mouse_y != my)
+      return -1;
+   return 0;
+}
+
+/* force_draw:
+ *  Switch-in callback: copies the picture on the screen to it again. Does
+ *  nothing while there is none.
+ */
+void force_draw(void);
+
+void force_draw(void)
+{
+   BITMAP *b = shown_pic;
+
+   /* over several monitors every step shows the whole picture anyway */
+   if (!b || !screen || spanning)
+      return;
+   blit(converted ? converted : b, screen, 0, 0, 0, 0, b->w, b->h);
+}
+
+static int win_available(void)
+{
+   return 1;
+}
+
+static int win_open(int how, unsigned long, const char *title, char *why, int why_size)
+{
+   if (how != PRESENT_FULL_SCREEN) {
+      snprintf(why, (size_t)why_size, "Windows hosts use /s and /p");
+      return -1;
+   }
+   /* the monitors are asked for before the graphics mode is set */
+   monitor_count = get_monitor_rects(monitors, MONITORS_MAX);
+   install_keyboard();
+   install_mouse();
+   install_pacing();
+   install_quit_signals();
+   set_color_depth(8);
+
+   spanning = span_monitors_open(monitors, monitor_count, &pic_w, &pic_h) == 0;
+   if (!spanning) {
+      if (set_screen_resolution() != 0) {
+         why[0] = '\0';
+         return 1;
+      }
+      pic_w = SCREEN_W;
+      pic_h = SCREEN_H;
+   }
+   opened = 1;
+   set_display_switch_mode(SWITCH_BACKAMNESIA);
+   set_display_switch_callback(SWITCH_IN, force_draw);
+   set_window_title(title);
+   mx = mouse_x;
+   my = mouse_y;
+   /* the scene's own pictures are 8-bit whatever the screen is */
+   set_color_depth(8);
+   return 0;
+}
+
+static int win_outputs(int *ids, RECT *places, int max)
+{
+   if (!opened || max < 1)
+      return 0;
+   ids[0] = 0;
+   places[0].left = places[0].top = 0;
+   places[0].right = pic_w;
+   places[0].bottom = pic_h;
+   return 1;
+}
+
+static int win_monitors(int id, RECT *out, int max)
+{
+   int n = id == 0 ? monitor_count : 0;
+
+   if (n > max)
+      n = max;
+   for (int i = 0; i < n; i++)
+      out[i] = monitors[i];
+   return n;
+}
+
+/* input_bits:
+ *  The input that ends a run, and F12.
+ */
+static int input_bits(void)
+{
+   int bits = 0;
+
+   if (keypressed() || mousepressed())
+      bits |= PRESENT_INPUT;
+   if (key[KEY_F12])
+      bits |= PRESENT_F12;
+   if (span_monitors_changed())
+      bits |= PRESENT_CLOSED;
+   return bits;
+}
+
+static int win_events(int wait_ms)
+{
+   int bits = input_bits();
+   DWORD start = GetTickCount();
+
+   while (!(bits & ~PRESENT_F12) && !quit_requested() && (int)(GetTickCount() - start) < wait_ms) {
+      rest(1);
+      bits = input_bits();
+   }
+   return bits;
+}
+
+/* convert_picture:
+ *  pic through pal into the screen-depth copy that a deeper screen shows.
+ */
+static void convert_picture(BITMAP *pic, const RGB *pal)
+{
+   int depth = bitmap_color_depth(converted);
+   int shown[256];
+
+   for (int i = 0; i < 256; i++)
+      shown[i] = makecol_depth(depth, palette_component_8(pal[i].r),
+                               palette_component_8(pal[i].g), palette_component_8(pal[i].b));
+   if (depth == 32) {
+      uint32_t table[256];
+      for (int i = 0; i < 256; i++)
+         table[i] = (uint32_t)shown[i];
+      convert_8_to_32(pic->line[0], bitmap_stride(pic), converted->line[0],
+                      bitmap_stride(converted), pic->w, pic->h, table);
+   }
+   else if (depth == 15 || depth == 16) {
+      uint16_t table[256];
+      for (int i = 0; i < 256; i++)
+         table[i] = (uint16_t)shown[i];
+      convert_8_to_16(pic->line[0], bitmap_stride(pic), converted->line[0],
+                      bitmap_stride(converted), pic->w, pic->h, table);
+   }
+   else {
+      for (int y = 0; y < pic->h; y++)
+         for (int x = 0; x < pic->w; x++)
+            putpixel(converted, x, y, shown[pic->line[y][x]]);
+   }
+}
+
+static void win_show(int id, BITMAP *pic, const RGB *pal)
+{
+   PALETTE clamped;
+
+   if (id != 0 || !opened)
+      return;
+   shown_pic = pic;
+   palette_clamp(pal, clamped);
+   if (spanning) {
+      span_monitors_show(pic, clamped);
+      return;
+   }
+   if (bitmap_color_depth(screen) == 8) {
+      set_palette(clamped);
+      blit(pic, screen, 0, 0, 0, 0, pic->w, pic->h);
+      return;
+   }
+   if (!converted)
+      converted = create_bitmap_ex(bitmap_color_depth(screen), pic->w, pic->h);
+   if (!converted) {
+      blit(pic, screen, 0, 0, 0, 0, pic->w, pic->h);
+      return;
+   }
+   convert_picture(pic, clamped);
+   blit(converted, screen, 0, 0, 0, 0, pic->w, pic->h);
+}
+
+static void win_palette(const RGB *pal)
+{
+   PALETTE clamped;
+
+   if (!opened || !shown_pic)
+      return;
+   palette_clamp(pal, clamped);
+   if (spanning)
+      span_monitors_cycle(clamped);
+   else if (bitmap_color_depth(screen) == 8)
+      set_palette(clamped);   /* waits for the retrace */
+   else
+      win_show(0, shown_pic, pal);
+}
+
+static void win_close(void)
+{
+   remove_display_switch_callback(force_draw);
+   if (spanning)
+      span_monitors_close();
+   spanning = 0;
+   if (converted)
+      destroy_bitmap(converted);
+   converted = NULL;
+   shown_pic = NULL;
+   opened = 0;
+}
+
+extern const presenter win32_presenter;
+const presenter win32_presenter = {
+   "win32", win_available, win_open, win_outputs, win_monitors,
+   win_events, win_show, win_palette, win_close,
+};
+
+const presenter *const presenters[] = { &win32_presenter, NULL };

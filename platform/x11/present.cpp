@@ -1,0 +1,582 @@
+/* The X11 presenter: one window, the host's, one of our own, or one over
+ * every monitor with the keyboard and the pointer taken, and the picture
+ * in its visual. A TrueColor, StaticGray, StaticColor or DirectColor window
+ * gets the whole picture translated through the palette at every change; a
+ * writable colormap gets its cells changed instead.
+ */
+#include "platform/convert.h"
+#include "platform/monitors.h"
+#include "platform/present.h"
+#include "platform/signals.h"
+#include "platform/x11/dc.h"
+#include "platform/x11/display.h"
+
+#include <X11/Xatom.h>
+#include <X11/keysym.h>
+#include <poll.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#define OWN_WIDTH    640    /* a window of our own at first */
+#define OWN_HEIGHT   480
+#define GRAB_TRIES   100    /* keyboard and pointer grabs, 10 ms apart */
+#define MONITORS_MAX 64
+
+static Display *display;
+static Window target;
+static int own_window;
+static int full_screen;
+static Atom delete_atom;
+static int width, height;          /* latest size seen */
+static int given_w, given_h;       /* size present_outputs last gave */
+static int gone, exposed;
+static int destroyed;               /* the target no longer exists */
+static int input_only;              /* the target takes input, shows nothing */
+static int hidden;                  /* unmapped or fully covered */
+static struct hdc_state dc;
+static BITMAP *last_pic;            /* what present_palette shows again */
+
+/* Full screen: the monitors, the pointer's reference place, the input. */
+static RECT monitors[MONITORS_MAX];
+static int monitor_count;
+static int mx, my;
+static int input_seen, f12_down, f12_at_input;
+static KeyCode f12_code;
+
+/* A writable colormap: the cells we hold and the picture as cell pixels. */
+static Colormap cells_map;
+static unsigned long cells[256];
+static int cell_count;
+static XImage *cell_image;
+
+/* start_watching:
+ *  Size and end of the target, and its drawing state. 0 when it is gone.
+ */
+static int start_watching(long extra_events)
+{
+   XWindowAttributes attr;
+
+   _ld_x11_trap_errors();
+   int ok = XGetWindowAttributes(display, target, &attr);
+   XSelectInput(display, target,
+                StructureNotifyMask | ExposureMask | VisibilityChangeMask | extra_events);
+   if (_ld_x11_untrap_errors() || !ok)
+      return 0;
+   width = given_w = attr.width;
+   height = given_h = attr.height;
+   gone = exposed = destroyed = 0;
+   input_only = (attr.c_class == InputOnly);
+   hidden = (attr.map_state != IsViewable);
+   if (_ld_x11_dc_open(&dc, display, target) != 0)
+      return 0;
+   return 1;
+}
+
+/* attach:
+ *  The window id (0: the default screen's root) as the target, watching
+ *  its size and end; creates, maps and grabs nothing. 0, or -2 when id
+ *  names no window.
+ */
+static int attach(unsigned long id)
+{
+   target = id ? (Window)id : DefaultRootWindow(display);
+   own_window = 0;
+   return start_watching(0) ? 0 : -2;
+}
+
+/* create_own:
+ *  A resizable top-level window of our own, titled title, as the target;
+ *  its close button counts as its end. 0, or -1 when it cannot be made.
+ */
+static int create_own(const char *title)
+{
+   XSetWindowAttributes attr;
+
+   memset(&attr, 0, sizeof(attr));
+   attr.background_pixel = BlackPixel(display, DefaultScreen(display));
+   target = XCreateWindow(display, DefaultRootWindow(display), 0, 0, OWN_WIDTH, OWN_HEIGHT,
+                          0, CopyFromParent, InputOutput, CopyFromParent, CWBackPixel, &attr);
+   own_window = 1;
+   delete_atom = XInternAtom(display, "WM_DELETE_WINDOW", False);
+   XStoreName(display, target, title);
+   XSetWMProtocols(display, target, &delete_atom, 1);
+   XMapWindow(display, target);
+   return start_watching(0) ? 0 : -1;
+}
+
+/* invisible_cursor:
+ *  A cursor that shows nothing, for the full-screen window.
+ */
+static Cursor invisible_cursor(Window w)
+{
+   static const char none[1] = { 0 };
+   XColor black;
+   memset(&black, 0, sizeof(black));
+   Pixmap bits = XCreateBitmapFromData(display, w, none, 1, 1);
+   Cursor c = XCreatePixmapCursor(display, bits, bits, &black, &black, 0, 0);
+   XFreePixmap(display, bits);
+   return c;
+}
+
+/* take_input:
+ *  Grabs the keyboard and the pointer for the full-screen window, trying
+ *  for a second while another program holds them. 0 when both are ours.
+ */
+static int take_input(void)
+{
+   int keyboard = 0, pointer = 0;
+
+   for (int i = 0; i < GRAB_TRIES && !(keyboard && pointer) && !quit_requested(); i++) {
+      if (!keyboard)
+         keyboard = XGrabKeyboard(display, target, True, GrabModeAsync, GrabModeAsync,
+                                  CurrentTime) == GrabSuccess;
+      if (!pointer)
+         pointer = XGrabPointer(display, target, True, ButtonPressMask | PointerMotionMask,
+                                GrabModeAsync, GrabModeAsync, None, None,
+                                CurrentTime) == GrabSuccess;
+      if (!(keyboard && pointer))
+         usleep(10000);
+   }
+   return keyboard && pointer ? 0 : -1;
+}
+
+/* reference_place:
+ *  mx, my: where the pointer is now, in screen pixels; and whether F12 is
+ *  down already.
+ */
+static void reference_place(void)
+{
+   Window root, child;
+   int wx, wy;
+   unsigned int mask;
+   char keys[32];
+
+   mx = my = 0;
+   XQueryPointer(display, DefaultRootWindow(display), &root, &child, &mx, &my, &wx, &wy, &mask);
+   f12_code = XKeysymToKeycode(display, XK_F12);
+   XQueryKeymap(display, keys);
+   f12_down = f12_code && (keys[f12_code / 8] & (1 << (f12_code % 8)));
+}
+
+/* create_full_screen:
+ *  A borderless window over the whole screen (every monitor shows a part
+ *  of it), above every other, titled title, the pointer hidden in it, and
+ *  the keyboard and the pointer grabbed. 0, or -1 when it cannot be made.
+ */
+static int create_full_screen(const char *title)
+{
+   XSetWindowAttributes attr;
+   int screen = DefaultScreen(display);
+
+   /* some servers move the pointer when asked for the monitors: asked
+    * before the reference place is taken */
+   monitor_count = get_monitor_rects(monitors, MONITORS_MAX);
+   reference_place();
+
+   memset(&attr, 0, sizeof(attr));
+   attr.background_pixel = BlackPixel(display, screen);
+   attr.override_redirect = True;
+   target = XCreateWindow(display, DefaultRootWindow(display), 0, 0,
+                          (unsigned)DisplayWidth(display, screen),
+                          (unsigned)DisplayHeight(display, screen), 0, CopyFromParent,
+                          InputOutput, CopyFromParent, CWBackPixel | CWOverrideRedirect, &attr);
+   own_window = 1;
+   full_screen = 1;
+   XStoreName(display, target, title);
+   Cursor none = invisible_cursor(target);
+   XDefineCursor(display, target, none);
+   XFreeCursor(display, none);
+   XMapRaised(display, target);
+   if (!start_watching(KeyPressMask | KeyReleaseMask | ButtonPressMask | PointerMotionMask))
+      return -1;
+   take_input();
+   return 0;
+}
+
+/* note_input:
+ *  An input that ends a full-screen run came; F12's state at that moment
+ *  is the one that counts from now on.
+ */
+static void note_input(void)
+{
+   if (!input_seen)
+      f12_at_input = f12_down;
+   input_seen = 1;
+}
+
+static void handle_event(const XEvent *ev)
+{
+   switch (ev->type) {
+      case ConfigureNotify:
+         if (ev->xconfigure.window == target) {
+            width = ev->xconfigure.width;
+            height = ev->xconfigure.height;
+         }
+         break;
+      case DestroyNotify:
+         if (ev->xdestroywindow.window == target)
+            gone = destroyed = 1;
+         break;
+      case Expose:
+         exposed = 1;
+         break;
+      case MapNotify:
+         if (ev->xmap.window == target)
+            hidden = 0;
+         break;
+      case UnmapNotify:
+         if (ev->xunmap.window == target)
+            hidden = 1;
+         break;
+      case VisibilityNotify:
+         if (ev->xvisibility.window == target)
+            hidden = (ev->xvisibility.state == VisibilityFullyObscured);
+         break;
+      case ClientMessage:
+         if (own_window && ev->xclient.format == 32 &&
+             (Atom)ev->xclient.data.l[0] == delete_atom)
+            gone = 1;
+         break;
+      case KeyPress:
+         if (ev->xkey.keycode == f12_code)
+            f12_down = 1;
+         note_input();
+         break;
+      case KeyRelease:
+         if (ev->xkey.keycode == f12_code)
+            f12_down = 0;
+         break;
+      case ButtonPress:
+         note_input();
+         break;
+      case MotionNotify:
+         if (ev->xmotion.x_root != mx || ev->xmotion.y_root != my)
+            note_input();
+         break;
+      default:
+         break;
+   }
+}
+
+/* take_events:
+ *  Every event that has arrived, without waiting.
+ */
+static void take_events(void)
+{
+   while (!_ld_x11_connection_lost() && XEventsQueued(display, QueuedAfterReading) > 0) {
+      XEvent ev;
+      XNextEvent(display, &ev);
+      handle_event(&ev);
+   }
+   if (_ld_x11_connection_lost())
+      gone = 1;
+}
+
+static int state_bits(void)
+{
+   int bits = 0;
+
+   if (gone)
+      bits |= PRESENT_GONE;
+   if (width != given_w || height != given_h)
+      bits |= PRESENT_CHANGED;
+   if (exposed)
+      bits |= PRESENT_EXPOSED;
+   if (hidden)
+      bits |= PRESENT_HIDDEN;
+   if (input_seen)
+      bits |= PRESENT_INPUT;
+   if (input_seen ? f12_at_input : f12_down)
+      bits |= PRESENT_F12;
+   return bits;
+}
+
+static int x11_events(int wait_ms)
+{
+   int bits;
+
+   if (!display)
+      return PRESENT_GONE;
+   take_events();
+   bits = state_bits();
+   if (!(bits & ~(PRESENT_HIDDEN | PRESENT_F12)) && wait_ms > 0 && !quit_requested()) {
+      struct pollfd pfd[2] = {
+         { ConnectionNumber(display), POLLIN, 0 },
+         { quit_wake_fd(), POLLIN, 0 },
+      };
+      XFlush(display);
+      poll(pfd, pfd[1].fd >= 0 ? 2 : 1, wait_ms);
+      if (pfd[1].revents & POLLIN) {
+         char buf[16];
+         while (read(pfd[1].fd, buf, sizeof(buf)) > 0) {
+         }
+      }
+      take_events();
+      bits = state_bits();
+   }
+   exposed = 0;
+   return bits;
+}
+
+static int x11_outputs(int *ids, RECT *places, int max)
+{
+   if (!display || gone || max < 1 || width <= 0 || height <= 0)
+      return 0;
+   given_w = width;
+   given_h = height;
+   ids[0] = 0;
+   places[0].left = places[0].top = 0;
+   places[0].right = width;
+   places[0].bottom = height;
+   return 1;
+}
+
+static int x11_monitors(int id, RECT *out, int max)
+{
+   int n = full_screen ? monitor_count : 0;
+
+   if (id != 0 || n > max)
+      n = id != 0 ? 0 : max;
+   for (int i = 0; i < n; i++)
+      out[i] = monitors[i];
+   return n;
+}
+
+/* release_cells:
+ *  Gives back the colour cells and their picture.
+ */
+static void release_cells(void)
+{
+   if (cell_image) {
+      XDestroyImage(cell_image);
+      cell_image = NULL;
+   }
+   if (cell_count && !_ld_x11_connection_lost())
+      XFreeColors(display, cells_map, cells, cell_count, 0);
+   cell_count = 0;
+}
+
+/* take_cells:
+ *  As many writable cells as the window's colormap gives, up to 256, when
+ *  its visual has a writable colormap; 0 when it has none or gives none.
+ */
+static int take_cells(void)
+{
+   XWindowAttributes attr;
+
+   if (cell_count)
+      return 1;
+   if (dc.visual->c_class != PseudoColor && dc.visual->c_class != GrayScale)
+      return 0;
+   if (!XGetWindowAttributes(display, target, &attr) || attr.colormap == None)
+      return 0;
+   cells_map = attr.colormap;
+   for (int n = 256; n >= 2; n -= (n > 32) ? 16 : 2) {
+      if (XAllocColorCells(display, cells_map, False, NULL, 0, cells, (unsigned)n)) {
+         cell_count = n;
+         return 1;
+      }
+   }
+   return 0;
+}
+
+/* cell_of:
+ *  The cell that palette index i shows through; with fewer than 256 cells
+ *  neighbouring indices share one.
+ */
+static int cell_of(int i)
+{
+   return i * cell_count / 256;
+}
+
+
+/* store_cells:
+ *  pal into the cells: each cell gets the colour of the first index that
+ *  shows through it.
+ */
+static void store_cells(const RGB *pal)
+{
+   XColor colours[256];
+
+   for (int c = 0; c < cell_count; c++) {
+      int i = (c * 256 + cell_count - 1) / cell_count;
+      colours[c].pixel = cells[c];
+      colours[c].red = (unsigned short)(palette_component_8(pal[i].r) * 257);
+      colours[c].green = (unsigned short)(palette_component_8(pal[i].g) * 257);
+      colours[c].blue = (unsigned short)(palette_component_8(pal[i].b) * 257);
+      colours[c].flags = DoRed | DoGreen | DoBlue;
+   }
+   XStoreColors(display, cells_map, colours, cell_count);
+}
+
+/* class_name:
+ *  A visual class as Xlib names it.
+ */
+static const char *class_name(int c_class)
+{
+   switch (c_class) {
+      case StaticGray:  return "StaticGray";
+      case GrayScale:   return "GrayScale";
+      case StaticColor: return "StaticColor";
+      case PseudoColor: return "PseudoColor";
+      case TrueColor:   return "TrueColor";
+      case DirectColor: return "DirectColor";
+      default:          return "unknown";
+   }
+}
+
+/* drawable:
+ *  Non-zero when the target can show the picture: an InputOutput window
+ *  whose visual has a sound way to the palette's colours (TrueColor;
+ *  StaticGray and StaticColor matched to their fixed cells; DirectColor
+ *  through entries it allocates; PseudoColor and GrayScale through free
+ *  cells of their colormap, which it takes). Otherwise 0, with one line
+ *  in why that names the window's class or visual.
+ */
+static int drawable(char *why, int why_size)
+{
+   if (!display || !dc.visual) {
+      snprintf(why, (size_t)why_size, "no window to draw in");
+      return 0;
+   }
+   if (input_only) {
+      snprintf(why, (size_t)why_size, "window 0x%lx is InputOnly: nothing can be drawn in it",
+               (unsigned long)target);
+      return 0;
+   }
+   int c_class = dc.visual->c_class;
+   if (c_class == PseudoColor || c_class == GrayScale) {
+      if (take_cells())
+         return 1;
+      snprintf(why, (size_t)why_size,
+               "the %d-bit %s colormap of window 0x%lx has no free colour cells",
+               dc.depth, class_name(c_class), (unsigned long)target);
+      return 0;
+   }
+   if (dc.way != DC_NONE)
+      return 1;
+   snprintf(why, (size_t)why_size, "no colours can be had in the %d-bit %s visual of window 0x%lx",
+            dc.depth, class_name(c_class), (unsigned long)target);
+   return 0;
+}
+
+/* put_cell_picture:
+ *  bmp's indices as cell pixels, made once per picture and put whole.
+ */
+static void put_cell_picture(BITMAP *bmp)
+{
+   if (cell_image)
+      XDestroyImage(cell_image);
+   cell_image = XCreateImage(display, dc.visual, (unsigned)dc.depth, ZPixmap, 0, NULL,
+                             (unsigned)bmp->w, (unsigned)bmp->h, 32, 0);
+   if (!cell_image)
+      return;
+   /* zeroed: the padding at the end of each row goes to the server too */
+   cell_image->data = (char *)calloc((size_t)cell_image->bytes_per_line, (size_t)bmp->h);
+   if (!cell_image->data) {
+      XDestroyImage(cell_image);
+      cell_image = NULL;
+      return;
+   }
+   unsigned long pixel[256];
+   for (int i = 0; i < 256; i++)
+      pixel[i] = cells[cell_of(i)];
+   for (int y = 0; y < bmp->h; y++)
+      for (int x = 0; x < bmp->w; x++)
+         XPutPixel(cell_image, x, y, pixel[bmp->line[y][x]]);
+   XPutImage(display, target, dc.gc, cell_image, 0, 0, 0, 0, (unsigned)bmp->w, (unsigned)bmp->h);
+}
+
+static void x11_show(int id, BITMAP *pic, const RGB *pal)
+{
+   if (id != 0 || !display || gone || _ld_x11_connection_lost())
+      return;
+   last_pic = pic;
+   if (take_cells()) {
+      store_cells(pal);
+      put_cell_picture(pic);
+   }
+   else {
+      _ld_x11_dc_draw(&dc, pic, pal, 0, 0);
+   }
+   XFlush(display);
+}
+
+static void x11_palette(const RGB *pal)
+{
+   if (!last_pic || !display || gone || _ld_x11_connection_lost())
+      return;
+   if (cell_count)
+      store_cells(pal);
+   else
+      _ld_x11_dc_draw(&dc, last_pic, pal, 0, 0);
+   XFlush(display);
+}
+
+static void x11_close(void)
+{
+   last_pic = NULL;
+   if (!display)
+      return;
+   release_cells();
+   _ld_x11_dc_close(&dc);
+   if (!_ld_x11_connection_lost()) {
+      if (full_screen) {
+         XUngrabPointer(display, CurrentTime);
+         XUngrabKeyboard(display, CurrentTime);
+      }
+      if (own_window && !destroyed && target)
+         XDestroyWindow(display, target);
+      else if (!destroyed && target)
+         XSelectInput(display, target, NoEventMask);
+      XSync(display, False);
+   }
+   display = NULL;
+   target = 0;
+   own_window = full_screen = 0;
+}
+
+static int x11_open(int how, unsigned long window, const char *title, char *why, int why_size)
+{
+   int r;
+
+   input_seen = f12_down = f12_at_input = 0;
+   monitor_count = 0;
+   display = _ld_x11_display();
+   if (!display) {
+      snprintf(why, (size_t)why_size, "cannot open the X display");
+      return -1;
+   }
+   if (how == PRESENT_WINDOW)
+      r = attach(window);
+   else if (how == PRESENT_OWN_WINDOW)
+      r = create_own(title);
+   else
+      r = create_full_screen(title);
+   if (r == -2) {
+      snprintf(why, (size_t)why_size, "there is no window 0x%lx", window);
+      return -2;
+   }
+   if (r != 0) {
+      snprintf(why, (size_t)why_size, "cannot open a window on the X display");
+      return -1;
+   }
+   return drawable(why, why_size) ? 0 : 1;
+}
+
+/* x11_available:
+ *  The X11 presenter is the one left to try: without a display its open
+ *  says so.
+ */
+static int x11_available(void)
+{
+   return 1;
+}
+
+extern const presenter x11_presenter;
+const presenter x11_presenter = {
+   "x11", x11_available, x11_open, x11_outputs, x11_monitors,
+   x11_events, x11_show, x11_palette, x11_close,
+};
