@@ -63,4 +63,18 @@ void _ld_x11_dc_close(struct hdc_state *dc);
  */
 void _ld_x11_dc_draw(struct hdc_state *dc, BITMAP *bmp, const RGB *pal, int x, int y);
 
+/* _ld_x11_dc_prepare:
+ *  Makes the w x h image of a true-colour window ahead of its first
+ *  picture and puts it, black, without waiting for the server: the
+ *  server's share of the set-up runs beside the program's. 0 when done;
+ *  -1 (nothing done) for other visuals or when no image can be had.
+ */
+int _ld_x11_dc_prepare(struct hdc_state *dc, int w, int h);
+
+/* _ld_x11_dc_draw_rows:
+ *  Rows y0 to y1 - 1 of the 8-bit bmp through pal at the same rows of the
+ *  window, through an image of their own, without waiting for the server.
+ */
+void _ld_x11_dc_draw_rows(struct hdc_state *dc, BITMAP *bmp, const RGB *pal, int y0, int y1);
+
 #endif

@@ -10,7 +10,14 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
+
+#ifdef MADV_POPULATE_WRITE
+#define LD_MADV_POPULATE_WRITE MADV_POPULATE_WRITE
+#else
+#define LD_MADV_POPULATE_WRITE 23   /* Linux 5.14 */
+#endif
 
 void set_gdi_color_format(void)
 {
@@ -236,6 +243,9 @@ static XImage *create_shared_image(struct hdc_state *dc, int w, int h)
       XDestroyImage(img);
       return NULL;
    }
+   /* The pages made in one call, not one fault at a time on the first
+    * picture (kernels before 5.14 refuse; the faults then do it). */
+   madvise(dc->shm.shmaddr, (size_t)img->bytes_per_line * h, LD_MADV_POPULATE_WRITE);
    _ld_x11_trap_errors();
    XShmAttach(dc->display, &dc->shm);
    int failed = _ld_x11_untrap_errors();
@@ -431,6 +441,56 @@ void _ld_x11_dc_draw(struct hdc_state *dc, BITMAP *bmp, const RGB *pal, int x, i
    else {
       XPutImage(dc->display, dc->window, dc->gc, img, 0, 0, x, y, bmp->w, bmp->h);
    }
+}
+
+int _ld_x11_dc_prepare(struct hdc_state *dc, int w, int h)
+{
+   if (!dc || !dc->display || dc->way != DC_MASKS || _ld_x11_connection_lost())
+      return -1;
+   XImage *img = image_for(dc, w, h);
+   if (!img)
+      return -1;
+   /* Untouched, the image is all zero bits: black in a true-colour visual.
+    * Sent without waiting, the server takes its pages in (and paints the
+    * window) while the program goes on. */
+   if (dc->shm_attached)
+      XShmPutImage(dc->display, dc->window, dc->gc, img, 0, 0, 0, 0, (unsigned)w, (unsigned)h, False);
+   else
+      XPutImage(dc->display, dc->window, dc->gc, img, 0, 0, 0, 0, (unsigned)w, (unsigned)h);
+   XFlush(dc->display);
+   return 0;
+}
+
+void _ld_x11_dc_draw_rows(struct hdc_state *dc, BITMAP *bmp, const RGB *pal, int y0, int y1)
+{
+   if (!dc || !dc->display || !bmp || dc->way == DC_NONE || _ld_x11_connection_lost())
+      return;
+   if (y0 < 0)
+      y0 = 0;
+   if (y1 > bmp->h)
+      y1 = bmp->h;
+   if (bmp->w <= 0 || y0 >= y1 || bitmap_color_depth(bmp) != 8)
+      return;
+   XImage *img = XCreateImage(dc->display, dc->visual, (unsigned)dc->depth, ZPixmap, 0, NULL,
+                              (unsigned)bmp->w, (unsigned)(y1 - y0), 32, 0);
+   if (!img)
+      return;
+   img->data = (char *)calloc((size_t)img->bytes_per_line, (size_t)(y1 - y0));
+   if (!img->data) {
+      XDestroyImage(img);
+      return;
+   }
+   BITMAP *rows = create_sub_bitmap(bmp, 0, y0, bmp->w, y1 - y0);
+   if (rows) {
+      unsigned long pixel[256];
+      palette_pixels(dc, pal, pixel);
+      translate_8(pixel, rows, img);
+      destroy_bitmap(rows);
+      XPutImage(dc->display, dc->window, dc->gc, img, 0, 0, 0, y0, (unsigned)bmp->w,
+                (unsigned)(y1 - y0));
+      XFlush(dc->display);
+   }
+   XDestroyImage(img);
 }
 
 void draw_to_hdc(HDC dc, BITMAP *bmp, int x, int y)

@@ -37,6 +37,7 @@ static int input_only;              /* the target takes input, shows nothing */
 static int hidden;                  /* unmapped or fully covered */
 static struct hdc_state dc;
 static BITMAP *last_pic;            /* what present_palette shows again */
+static int black_only;              /* the window shows black and nothing else yet */
 
 /* Full screen: the monitors, the pointer's reference place, the input. */
 static RECT monitors[MONITORS_MAX];
@@ -175,13 +176,17 @@ static int create_full_screen(const char *title)
    monitor_count = get_monitor_rects(monitors, MONITORS_MAX);
    reference_place();
 
+   /* Without a background the window is mapped at once; the first
+    * picture, black where nothing is drawn yet, covers it whole. A server
+    * fills a 4K window with a background colour slower than the program
+    * builds its scene. */
    memset(&attr, 0, sizeof(attr));
-   attr.background_pixel = BlackPixel(display, screen);
+   attr.background_pixmap = None;
    attr.override_redirect = True;
-   target = XCreateWindow(display, DefaultRootWindow(display), 0, 0,
-                          (unsigned)DisplayWidth(display, screen),
-                          (unsigned)DisplayHeight(display, screen), 0, CopyFromParent,
-                          InputOutput, CopyFromParent, CWBackPixel | CWOverrideRedirect, &attr);
+   int w = DisplayWidth(display, screen), h = DisplayHeight(display, screen);
+   target = XCreateWindow(display, DefaultRootWindow(display), 0, 0, (unsigned)w, (unsigned)h, 0,
+                          CopyFromParent, InputOutput, CopyFromParent,
+                          CWBackPixmap | CWOverrideRedirect, &attr);
    own_window = 1;
    full_screen = 1;
    XStoreName(display, target, title);
@@ -191,7 +196,13 @@ static int create_full_screen(const char *title)
    XMapRaised(display, target);
    if (!start_watching(KeyPressMask | KeyReleaseMask | ButtonPressMask | PointerMotionMask))
       return -1;
+   /* the grabs wait for the server's answers: asked before it has work */
    take_input();
+   black_only = _ld_x11_dc_prepare(&dc, w, h) == 0;
+   if (!black_only) {
+      XSetWindowBackground(display, target, BlackPixel(display, screen));
+      XClearWindow(display, target);
+   }
    return 0;
 }
 
@@ -489,11 +500,47 @@ static void put_cell_picture(BITMAP *bmp)
    XPutImage(display, target, dc.gc, cell_image, 0, 0, 0, 0, (unsigned)bmp->w, (unsigned)bmp->h);
 }
 
+/* drawn_rows:
+ *  The first and past-the-last rows of pic that hold an index not shown
+ *  black by pal; *y0 == *y1 when there is none.
+ */
+static void drawn_rows(BITMAP *pic, const RGB *pal, int *y0, int *y1)
+{
+   unsigned char black[256];
+
+   for (int i = 0; i < 256; i++)
+      black[i] = !palette_component_8(pal[i].r) && !palette_component_8(pal[i].g) &&
+                 !palette_component_8(pal[i].b);
+   *y0 = *y1 = 0;
+   for (int y = 0; y < pic->h; y++) {
+      const unsigned char *row = pic->line[y];
+      int x = 0;
+      while (x < pic->w && black[row[x]])
+         x++;
+      if (x < pic->w) {
+         if (*y0 == *y1)
+            *y0 = y;
+         *y1 = y + 1;
+      }
+   }
+}
+
 static void x11_show(int id, BITMAP *pic, const RGB *pal)
 {
    if (id != 0 || !display || gone || _ld_x11_connection_lost())
       return;
    last_pic = pic;
+   if (black_only) {
+      /* on a black window only the rows that are not black go up: the
+       * waiting text costs its own rows, not the screen */
+      int y0, y1;
+      black_only = 0;
+      drawn_rows(pic, pal, &y0, &y1);
+      if (y1 - y0 < pic->h / 2) {
+         _ld_x11_dc_draw_rows(&dc, pic, pal, y0, y1);
+         return;
+      }
+   }
    if (take_cells()) {
       store_cells(pal);
       put_cell_picture(pic);
@@ -506,6 +553,7 @@ static void x11_show(int id, BITMAP *pic, const RGB *pal)
 
 static void x11_palette(const RGB *pal)
 {
+   black_only = 0;
    if (!last_pic || !display || gone || _ld_x11_connection_lost())
       return;
    if (cell_count)
@@ -544,6 +592,7 @@ static int x11_open(int how, unsigned long window, const char *title, char *why,
 
    input_seen = f12_down = f12_at_input = 0;
    monitor_count = 0;
+   black_only = 0;
    display = _ld_x11_display();
    if (!display) {
       snprintf(why, (size_t)why_size, "cannot open the X display");
