@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config
   liballegro4-dev
   libx11-dev libxext-dev libxinerama-dev libxrandr-dev
-  libgtest-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev libgif-dev
   xvfb xauth x11-utils xdotool x11-xserver-utils imagemagick
   xscreensaver xsecurelock xserver-xephyr valgrind
   xserver-xorg-core xserver-xorg-video-dummy

@@ -38,6 +38,7 @@ const std::string PROBE = WIN_DIR + "/tests/win/dialog_probe.exe";
 const std::string PAINT = WIN_DIR + "/tests/win/preview_paint.exe";
 const std::string VARIANT = WIN_DIR + "/tests/win/lumidaisy_variant.exe";
 const std::string FRONT = WIN_DIR + "/tests/win/front_probe.exe";
+const std::string VERSION_PROBE = WIN_DIR + "/tests/win/version_probe.exe";
 
 /* The X server and the Wine prefix, made once for all tests. */
 xvfb_server server;
@@ -529,6 +530,19 @@ TEST_F(Windows, PreviewFillsTheHostAndEndsWithIt)
 
    ASSERT_TRUE(wait_process(saver, 30000, &code)) << "the preview outlived its host";
    EXPECT_EQ(code, 0);
+}
+
+TEST_F(Windows, VersionBlockCarriesTheProjectsVersion)
+{
+   /* the numbers and the strings, as Explorer's properties show them */
+   std::string report = tmp + "/version.txt", out;
+   EXPECT_EQ(wine_run(prefix, { VERSION_PROBE, wine_path(report), wine_path(SCR) }, 60000, &out), 0)
+      << read_file(report) << out;
+   const std::string v = LUMIDAISY_VERSION_QUAD;
+   EXPECT_EQ(lines_of(read_file(report)),
+             (std::vector<std::string>{ "FILEVERSION " + v, "PRODUCTVERSION " + v,
+                                        "FileVersion " + v, "ProductVersion " + v }))
+      << out;
 }
 
 TEST_F(Windows, PreviewPaintsTheBufferThroughThePalette)

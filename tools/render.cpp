@@ -1,5 +1,6 @@
 /* lumidaisy-render: builds one scene exactly as the saver does and writes
- * it as an 8-bit BMP with its palette.
+ * it as an 8-bit BMP with its palette, or (--loop) as an animated GIF of
+ * its palette cycle.
  *
  * Both files are replaced whole through the platform's file replacement:
  * each is written to a temporary beside it, and both are put in place only
@@ -7,6 +8,7 @@
  * partial behind. An output that exists and is not a regular file is
  * refused, as is a palette file that is the picture itself.
  */
+#include "tools/render_gif.h"
 #include "tools/render_options.h"
 #include "platform/system.h"
 #include "platform/winapi.h"
@@ -31,7 +33,7 @@
  * only changed with the ending signals blocked. The targets are the files
  * they replace (for a link, the file it names).
  */
-static char tmp_bmp[PATH_SIZE], target_bmp[PATH_SIZE];
+static char tmp_pic[PATH_SIZE], target_pic[PATH_SIZE];
 static char tmp_pal[PATH_SIZE], target_pal[PATH_SIZE];
 
 static const int ending_signals[] = { SIGTERM, SIGINT, SIGHUP, SIGQUIT };
@@ -54,7 +56,7 @@ static void block_ending_signals(int block)
  */
 static void remove_temporaries(void)
 {
-   if (tmp_bmp[0]) unlink(tmp_bmp);
+   if (tmp_pic[0]) unlink(tmp_pic);
    if (tmp_pal[0]) unlink(tmp_pal);
 }
 
@@ -75,7 +77,7 @@ static void fail(const char *fmt, const char *what)
 {
    block_ending_signals(1);
    remove_temporaries();
-   tmp_bmp[0] = tmp_pal[0] = '\0';
+   tmp_pic[0] = tmp_pal[0] = '\0';
    fprintf(stderr, "lumidaisy-render: ");
    fprintf(stderr, fmt, what);
    fputc('\n', stderr);
@@ -233,7 +235,7 @@ int main(int argc, char **argv)
       fail("--palette-out '%s' is the picture's own file", opt.palette_out);
    for (int sig : ending_signals)
       signal(sig, end_on_signal);
-   begin_output(opt.out, tmp_bmp, target_bmp);
+   begin_output(opt.out, tmp_pic, target_pic);
    if (opt.palette_out)
       begin_output(opt.palette_out, tmp_pal, target_pal);
 
@@ -256,15 +258,22 @@ int main(int argc, char **argv)
    for (long i = 0; i < opt.steps % PAL_SIZE; i++)
       ss_rotate();
 
-   clamp_palette(p, shown);
-   if (write_bmp(tmp_bmp, buffer, shown) != 0)
-      fail("cannot write '%s'", opt.out);
+   if (opt.loop) {
+      int fd = open_temporary(tmp_pic);
+      if (fd < 0 || write_gif_loop(fd, buffer, opt.frames) != 0)
+         fail("cannot write '%s'", opt.out);
+   }
+   else {
+      clamp_palette(p, shown);
+      if (write_bmp(tmp_pic, buffer, shown) != 0)
+         fail("cannot write '%s'", opt.out);
+   }
    if (opt.palette_out && write_raw_palette(tmp_pal, p) != 0)
       fail("cannot write '%s'", opt.palette_out);
 
    /* both are complete: put them in place together */
    block_ending_signals(1);
-   commit_output(tmp_bmp, target_bmp, opt.out);
+   commit_output(tmp_pic, target_pic, opt.out);
    if (opt.palette_out)
       commit_output(tmp_pal, target_pal, opt.palette_out);
    block_ending_signals(0);

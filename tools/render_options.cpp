@@ -9,7 +9,8 @@
 #include <string.h>
 
 /* The tool's own options; the settings flags come from the settings table. */
-enum { OPT_SIZE, OPT_STEPS, OPT_FILL, OPT_SEED, OPT_PALETTE_OUT, OPT_HELP, OPT_COUNT };
+enum { OPT_SIZE, OPT_STEPS, OPT_FILL, OPT_SEED, OPT_PALETTE_OUT, OPT_LOOP, OPT_FRAMES, OPT_HELP,
+       OPT_COUNT };
 
 static const cmdline_option tool_options[OPT_COUNT] = {
    { "--size", true, "WxH", "picture size (default 1024x768)" },
@@ -17,16 +18,21 @@ static const cmdline_option tool_options[OPT_COUNT] = {
    { "--fill", true, "I", "palette index the picture holds before the style is drawn (default 0)" },
    { "--seed", true, "S", "seed the random generator with S before drawing; without it, never seed" },
    { "--palette-out", true, "FILE", "also write the raw palette p after the steps:" },
+   { "--loop", false, NULL, "write OUT as an animated GIF of the palette cycle, looping forever" },
+   { "--frames", true, "N", "frames of the loop, a divisor of 256 (default 64), 256/N steps apart" },
    { "--help", false, NULL, "print this text" },
 };
 
 void print_render_usage(FILE *f)
 {
-   fputs("usage: lumidaisy-render [options] OUT.bmp\n", f);
+   fputs("usage: lumidaisy-render [options] OUT.bmp\n"
+         "       lumidaisy-render [options] --loop [--frames N] OUT.gif\n", f);
    print_options_usage(f, tool_options + OPT_SIZE, 1);
    print_settings_usage(f);
    print_options_usage(f, tool_options + OPT_STEPS, OPT_PALETTE_OUT - OPT_STEPS + 1);
    fputs("                          256 entries of 4 bytes r, g, b, filler, before any clamping\n", f);
+   print_options_usage(f, tool_options + OPT_LOOP, OPT_FRAMES - OPT_LOOP + 1);
+   fputs("                          (frames shown at the saver's pace, 23 steps per second)\n", f);
    print_options_usage(f, tool_options + OPT_HELP, 1);
    fputs("Settings start from the user's configuration; options override them.\n", f);
 }
@@ -60,6 +66,7 @@ int parse_render_options(int argc, char **argv, render_options *opt,
    memset(opt, 0, sizeof(*opt));
    opt->w = 1024;
    opt->h = 768;
+   opt->frames = 64;
 
    while ((kind = read_argument(argc, argv, &a, tool_options, OPT_COUNT, false,
                                 &opt->settings, &which, &value, err, err_size)) != ARG_END) {
@@ -93,6 +100,14 @@ int parse_render_options(int argc, char **argv, render_options *opt,
             failed = parse_decimal(value, 0, 255, &v);
             opt->fill = (int)v;
             break;
+         case OPT_LOOP:
+            opt->loop = true;
+            break;
+         case OPT_FRAMES:
+            failed = parse_decimal(value, 1, 256, &v) != 0 || 256 % v != 0;
+            opt->frames = (int)v;
+            opt->frames_given = true;
+            break;
          case OPT_SEED:
             failed = parse_decimal(value, 0, UINT_MAX, &v);
             opt->seed = (unsigned int)v;
@@ -111,6 +126,10 @@ int parse_render_options(int argc, char **argv, render_options *opt,
 
    if (!opt->out) {
       snprintf(err, err_size, "no output file given (try --help)");
+      return RENDER_PARSE_ERROR;
+   }
+   if (opt->frames_given && !opt->loop) {
+      snprintf(err, err_size, "--frames needs --loop");
       return RENDER_PARSE_ERROR;
    }
    return RENDER_PARSE_OK;

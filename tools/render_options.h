@@ -11,12 +11,15 @@
 
 struct render_options {
    int w, h;                 /* picture size, 1024 x 768 by default */
-   const char *out;          /* the BMP to write */
+   const char *out;          /* the BMP (or with loop, the GIF) to write */
    const char *palette_out;  /* the raw palette to write, or NULL */
    int fill;                 /* index the picture holds before drawing */
    long steps;               /* rotations after building */
    bool seeded;
    unsigned int seed;
+   bool loop;                /* write the palette cycle as a looping GIF */
+   int frames;               /* frames of the loop, a divisor of 256; 64 by default */
+   bool frames_given;
 
    settings_flags settings;  /* overrides of the settings record */
 };
