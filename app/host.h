@@ -49,9 +49,11 @@ int parse_window_id(const char *text, unsigned long *id);
  *  Fills *opt from the arguments, each taken whole as given (one or two
  *  dashes alike, "--name value" or "--name=value"); --root, or no argument
  *  at all, reads $XSCREENSAVER_WINDOW (xscreensaver_window, NULL when
- *  unset). --help sets opt->help and stops. 0 on success; -1 with a
- *  one-line reason in err for an unknown option, a missing or bad value,
- *  or a word that is no option.
+ *  unset). --help sets opt->help, and $XSCREENSAVER_WINDOW is then not
+ *  read; the other arguments are still, wherever --help stands. 0 on
+ *  success; -1 with a one-line reason in err for an unknown option, a
+ *  missing or bad value, or a word that is no option: a usage error wins
+ *  over --help in either order.
  */
 int parse_host_command_line(int argc, char **argv, const char *xscreensaver_window,
                             host_options *opt, char *err, int err_size);

@@ -92,11 +92,9 @@ int parse_host_command_line(int argc, char **argv, const char *xscreensaver_wind
       }
       if (kind != ARG_OPTION)
          continue;
-      if (which == OPT_HELP) {
-         opt->help = true;
-         return 0;
-      }
-      if (which == OPT_ROOT)
+      if (which == OPT_HELP)
+         opt->help = true;   /* the rest is still read: a usage error wins */
+      else if (which == OPT_ROOT)
          root = true;
       else if (which == OPT_WINDOW_ID) {
          if (parse_window_id(value, &opt->window_id) != 0) {
@@ -109,6 +107,8 @@ int parse_host_command_line(int argc, char **argv, const char *xscreensaver_wind
          opt->visual_ignored = true;
       /* --window chooses what no target chooses; --fps and --install: nothing */
    }
+   if (opt->help)
+      return 0;
 
    if (has_id)
       opt->target = HOST_TARGET_ID;

@@ -34,9 +34,10 @@ enum {
 
 /* take_backend_option:
  *  Copies argv[0..argc-1] into kept, without "--backend=NAME" (or
- *  "--backend NAME"), NULL-terminated, its count in *kept_count (kept has
- *  room for argc + 1). Returns the choice named; SAVER_BACKEND_AUTO
- *  without one, SAVER_BACKEND_BAD (told on stderr) for an unknown name.
+ *  "--backend NAME"; one dash alike), NULL-terminated, its count in
+ *  *kept_count (kept has room for argc + 1). Returns the choice named;
+ *  SAVER_BACKEND_AUTO without one, SAVER_BACKEND_BAD for an unknown name
+ *  (one line on stderr, the name cut to fit about 256 bytes).
  */
 int take_backend_option(int argc, char **argv, char **kept, int *kept_count);
 

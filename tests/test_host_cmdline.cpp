@@ -71,6 +71,7 @@ const line_case line_cases[] = {
    { { "--help" }, nullptr, HELP, 0, 0, nullptr },
    { { "-help" }, nullptr, HELP, 0, 0, nullptr },
    { { "--root", "--help" }, nullptr, HELP, 0, 0, nullptr },
+   { { "--help", "--style", "3" }, "nonsense", HELP, 0, 0, nullptr },
    /* refused: one line naming the culprit */
    { { "--anything" }, nullptr, BAD, 0, 0, "--anything" },
    { { "extra", "--root" }, nullptr, BAD, 0, 0, "'extra'" },
@@ -82,6 +83,12 @@ const line_case line_cases[] = {
    { { "--window-id", "5 " }, nullptr, BAD, 0, 0, "'5 '" },
    { { "--style", "3 --image 1" }, nullptr, BAD, 0, 0, "'3 --image 1'" },
    { many_fps_then_bogus(), nullptr, BAD, 0, 0, "'--bogus'" },
+   /* a usage error wins over --help, before it or after it */
+   { { "extra", "--help" }, nullptr, BAD, 0, 0, "'extra'" },
+   { { "--help", "extra" }, nullptr, BAD, 0, 0, "'extra'" },
+   { { "--bogus", "--help" }, nullptr, BAD, 0, 0, "'--bogus'" },
+   { { "--help", "--bogus" }, nullptr, BAD, 0, 0, "'--bogus'" },
+   { { "-help", "--window-id", "0x" }, nullptr, BAD, 0, 0, "'0x'" },
    { { "-visual", std::string(994, 'V'), "--window-id", "0x2000019x" }, nullptr,
      BAD, 0, 0, "'0x2000019x'" },
 };
@@ -269,6 +276,38 @@ TEST(Usage, HelpPrintsEveryOptionAndExitsZero)
       for (const char *opt : { "--color I:R,G,B", "--root", "--window-id ID", "--window ", "--visual NAME",
                                "--fps", "--install", "--help", "/s", "/p ID", "/c" })
          EXPECT_NE(out.find(opt), std::string::npos) << opt;
+   }
+}
+
+/* The program itself: a usage error wins over --help wherever --help
+ * stands, with one line on stderr and 2; --backend's long value is cut
+ * like any other culprit. */
+TEST(Usage, AUsageErrorWinsOverHelpInEitherOrder)
+{
+   const std::string huge(131000, 'w');   /* just within one argument's limit */
+   const struct { std::vector<std::string> args; int code; const char *named; } cases[] = {
+      { { "--help", "--root" }, 0, "usage:" },
+      { { "--root", "-help" }, 0, "usage:" },
+      { { "extra", "--help" }, 2, "'extra'" },
+      { { "--help", "extra" }, 2, "'extra'" },
+      { { "--bogus", "--help" }, 2, "'--bogus'" },
+      { { "--help", "--bogus" }, 2, "'--bogus'" },
+      { { "--help", "--backend=mir" }, 2, "--backend" },
+      { { "--backend=mir", "--help" }, 2, "--backend" },
+      { { "--help", "--" + huge }, 2, "unknown option" },
+      { { "/s", "--backend", huge }, 2, "--backend" },
+      { { "-backend=" + huge, "/s" }, 2, "--backend" },
+   };
+   for (const auto &c : cases) {
+      std::string out, shown = join(c.args).substr(0, 40);
+      std::vector<std::string> argv = c.args;
+      argv.insert(argv.begin(), LUMIDAISY_BIN);
+      ASSERT_EQ(run_process(argv, { "DISPLAY", "XSCREENSAVER_WINDOW" }, 30000, &out), c.code) << shown << ":\n" << out.substr(0, 400);
+      EXPECT_NE(out.find(c.named), std::string::npos) << shown << ": " << out.substr(0, 400);
+      if (c.code == 2) {
+         EXPECT_EQ(out.find('\n'), out.size() - 1) << shown << ": not one line";
+         EXPECT_LE(out.size(), 300u) << shown << ": the culprit was not cut";
+      }
    }
 }
 

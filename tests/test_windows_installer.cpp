@@ -2,7 +2,9 @@
  * into System32 and an entry into Add or Remove Programs without touching
  * the current screen saver; the uninstaller /S takes both away, keeps the
  * user's settings file, and clears the current screen saver only when it
- * names our file.
+ * names our file. An install that cannot put the saver in place (System32
+ * read-only, the saver there running) ends with its own exit code and
+ * leaves the machine as it was.
  */
 #include "tests/support/process.h"
 #include "tests/support/wait.h"
@@ -11,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -155,6 +160,103 @@ TEST_P(Installer, SilentInstallThenSilentUninstall)
 
 INSTANTIATE_TEST_SUITE_P(Table, Installer, ::testing::ValuesIn(cases),
                          [](const ::testing::TestParamInfo<uninstall_case> &info) { return info.param.name; });
+
+/* What stands in the way of an install, and the exit code that says so. */
+enum obstacle { READ_ONLY_SYSTEM32, RUNNING_SAVER };
+
+struct refusal_case {
+   const char *name;
+   obstacle in_the_way;
+   int code;
+};
+
+const refusal_case refusals[] = {
+   { "ReadOnlySystem32", READ_ONLY_SYSTEM32, 2 },
+   { "OverARunningSaver", RUNNING_SAVER, 3 },
+};
+
+/* image_in_use:
+ *  Whether some process has the file at path mapped (a Windows program
+ *  runs from it).
+ */
+bool image_in_use(const std::string &path)
+{
+   char real[PATH_MAX];
+   if (!realpath(path.c_str(), real))
+      return false;
+   for (const std::string &pid : list_folder("/proc"))
+      if (pid[0] >= '1' && pid[0] <= '9' && read_file("/proc/" + pid + "/maps").find(real) != std::string::npos)
+         return true;
+   return false;
+}
+
+class Refused : public ::testing::TestWithParam<refusal_case> {
+protected:
+   std::string sysdir, system32, folder, tmp;
+
+   void SetUp() override
+   {
+      ASSERT_TRUE(ready) << "the Wine set-up failed:\n" << setup_log;
+      sysdir = prefix.path + "/drive_c/windows/system32";
+      system32 = sysdir + "/lumidaisy.scr";
+      folder = prefix.path + "/drive_c/Program Files/Lumidaisy";
+      tmp = make_temp_dir();
+   }
+
+   void TearDown() override
+   {
+      wine_stop(prefix);
+      remove(system32.c_str());
+      remove_tree(folder);
+      remove_tree(tmp);
+   }
+};
+
+TEST_P(Refused, ASilentInstallThatCannotBeMadeSaysSoAndLeavesNothing)
+{
+   const refusal_case &c = GetParam();
+   std::string out, old;
+   pid_t saver = 0;
+
+   if (c.in_the_way == RUNNING_SAVER) {
+      /* an earlier saver (the same program with a tail of its own) runs */
+      old = read_file(WIN_DIR + "/lumidaisy.scr") + "an earlier build";
+      write_file(system32, old);
+      saver = wine_spawn(prefix, { "C:\\windows\\system32\\lumidaisy.scr", "/s" }, tmp + "/saver.log");
+      std::string seen;
+      ASSERT_TRUE(wait_for([&](std::string *note) {
+         if (process_ended(saver, "the saver", note))
+            return true;
+         *note = "the saver has not mapped " + system32;
+         return image_in_use(system32);
+      }, RUN_MS, &seen) && process_running(saver)) << seen << "\n" << read_file(tmp + "/saver.log");
+      EXPECT_EQ(wine_run(prefix, { SETUP, "/S" }, RUN_MS, &out), c.code) << out;
+      EXPECT_TRUE(process_running(saver)) << "the running saver went";
+   }
+   else {
+      /* the installer, and a Wine server of its own, see System32
+       * read-only through a mount of their own */
+      wine_stop(prefix);
+      std::vector<std::string> cmd = { "timeout", "-k", "5", std::to_string(RUN_MS / 1000), "unshare", "-m",
+                                       "sh", "-c", "mount --bind -o ro \"$0\" \"$0\" && exec wine \"$1\" /S",
+                                       sysdir, SETUP };
+      EXPECT_EQ(run_process(cmd, wine_environment(prefix), RUN_MS + 10000, &out), c.code) << out;
+      wine_stop(prefix);
+   }
+
+   if (c.in_the_way == RUNNING_SAVER)
+      EXPECT_TRUE(read_file(system32) == old) << "the earlier saver was not kept as it was";
+   else
+      EXPECT_FALSE(path_exists(system32)) << "a program in a read-only System32";
+   EXPECT_FALSE(path_exists(folder + "/uninstall.exe")) << "an uninstaller for no install";
+   EXPECT_FALSE(path_exists(folder)) << "the program folder stayed";
+   EXPECT_FALSE(reg_key_exists(UNINSTALL_KEY)) << "an entry in Add or Remove Programs for no install";
+   if (saver)
+      kill_process(saver);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Refused, ::testing::ValuesIn(refusals),
+                         [](const ::testing::TestParamInfo<refusal_case> &info) { return info.param.name; });
 
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include <X11/Xlib.h>
 
 #include <stdint.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -381,6 +382,75 @@ TEST_F(WindowsMonitors, F12SavesTheWholeVirtualScreen)
    }
    EXPECT_GT(rotation, 0) << "the palette is not the built gradient turned by some steps";
 }
+
+/* white_span:
+ *  The first and last column of white (0xFFFFFF) in the rows y..y+h-1
+ *  of the monitor at, as screen columns; false when there is none.
+ */
+bool white_span(const std::vector<uint32_t> &px, int screen_w, const dummy_output &at, int y, int h,
+                int *first, int *last)
+{
+   *first = at.x + at.w;
+   *last = -1;
+   for (int row = y; row < y + h; row++)
+      for (int x = at.x; x < at.x + at.w; x++)
+         if (px[(size_t)row * screen_w + x] == 0xFFFFFF) {
+            *first = std::min(*first, x);
+            *last = std::max(*last, x);
+         }
+   return *last >= 0;
+}
+
+class Waiting : public WindowsMonitors, public ::testing::WithParamInterface<layout_case> {};
+
+TEST_P(Waiting, TheTextShowsCentredOnEachMonitorWhileTheSceneIsBuilt)
+{
+   /* the densest moire takes minutes: the text stays while the test looks */
+   write_file(data + "/Lumidaisy.ini", "[settings]\nstyle = 5\nstyle5_steps = 33554431\n");
+   const std::vector<dummy_output> &outputs = GetParam().outputs;
+   std::string log;
+   ASSERT_TRUE(xorg_dummy_layout(server.server.display, outputs, &log)) << log;
+   const dummy_output &primary = outputs[0];
+   int screen_w = 0, screen_h = 0;
+   for (const dummy_output &at : outputs) {
+      screen_w = std::max(screen_w, at.x + at.w);
+      screen_h = std::max(screen_h, at.y + at.h);
+   }
+   xdo({ "mousemove", std::to_string(primary.x + primary.w / 2), std::to_string(primary.y + primary.h / 2) });
+
+   pid_t saver = start({ SCR, "/s" });
+   std::string seen;
+   bool shown = wait_for([&](std::string *note) {
+      if (process_ended(saver, "the saver", note))
+         return true;
+      std::vector<uint32_t> px;
+      if (!x_grab(server.server.display, 0, 0, 0, screen_w, screen_h, &px)) {
+         *note = "the screen could not be read";
+         return false;
+      }
+      /* the text's one line of 8-pixel letters, from each monitor's
+       * middle row down, its white centred on the monitor's middle */
+      *note = "";
+      bool all = true;
+      for (const dummy_output &at : outputs) {
+         int first, last, mid = at.x + at.w / 2;
+         bool white = white_span(px, screen_w, at, at.y + at.h / 2, 8, &first, &last);
+         *note += "monitor at " + std::to_string(at.x) + "," + std::to_string(at.y) + ": " +
+                  (white ? "white " + std::to_string(first) + ".." + std::to_string(last)
+                         : std::string("no white")) + "; ";
+         all = all && white && last - first > 100 && std::abs((first + last + 1) / 2 - mid) <= 8;
+      }
+      return all;
+   }, SCENE_MS, &seen);
+   ASSERT_TRUE(shown && process_running(saver)) << "no \"Generating image, please wait...\" on each monitor: "
+                                                << seen;
+
+   xdo(GetParam().input);
+   EXPECT_EQ(wait_end(saver), 0) << GetParam().input[0] << " did not end the generation with 0";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Waiting, ::testing::Values(layouts[1], layouts[2]),
+                         [](const ::testing::TestParamInfo<layout_case> &info) { return info.param.name; });
 
 TEST_F(WindowsMonitors, ADisplayChangeEndsTheRunCleanly)
 {

@@ -131,7 +131,12 @@ static void put_colours(const RGB *pal)
 }
 
 /* put_on_window:
- *  The whole DIB onto the window.
+ *  The whole DIB onto the window, and on the screen at once. The window
+ *  belongs to the library's own thread, and drawing into it from this one
+ *  may wait in the window's surface until that thread next goes through
+ *  its message loop (Wine shows it only then): nothing wakes that thread
+ *  while the scene is built and no input comes, so a null message does,
+ *  and the picture (the waiting text first of all) shows now.
  */
 static void put_on_window(void)
 {
@@ -141,6 +146,7 @@ static void put_on_window(void)
       return;
    BitBlt(dc, 0, 0, span_w, span_h, span_dc, 0, 0, SRCCOPY);
    ReleaseDC(span_window, dc);
+   PostMessageA(span_window, WM_NULL, 0, 0);
 }
 
 void span_monitors_show(BITMAP *bmp, const RGB *pal)
