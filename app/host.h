@@ -4,6 +4,7 @@
 #ifndef LUMIDAISY_HOST_H
 #define LUMIDAISY_HOST_H
 
+#include "scene/scene.h"
 #include "settings/flags.h"
 
 enum {
@@ -11,9 +12,6 @@ enum {
    HOST_TARGET_ROOT,   /* --root: $XSCREENSAVER_WINDOW, else the root window */
    HOST_TARGET_ID      /* --window-id ID */
 };
-
-/* Palette steps per second in host mode, the full-screen mode's pace. */
-#define STEPS_PER_SECOND 23
 
 struct host_options {
    int target;                /* HOST_TARGET_* */

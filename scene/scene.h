@@ -7,6 +7,9 @@
 #include <allegro.h>
 
 #define DATA_DIR_SIZE 1024
+
+/* The saver's pace: palette steps per second, in every mode. */
+#define STEPS_PER_SECOND 23
 #define COLOR_SLOTS   32
 
 /* Settings record, loaded by read_config. */

@@ -32,10 +32,10 @@ static int write_all(GifFileType *gif, const GifByteType *data, int len)
 int loop_delay_cs(int k, int frames)
 {
    long long per = 256 / frames;
-   long long den = (long long)LOOP_STEPS_PER_SECOND * 2;
+   long long den = (long long)STEPS_PER_SECOND * 2;
    /* the start of frame k in centiseconds, rounded half up: 100 * k * per / 23 */
-   long long start = (200 * k * per + LOOP_STEPS_PER_SECOND) / den;
-   long long next = (200 * (k + 1) * per + LOOP_STEPS_PER_SECOND) / den;
+   long long start = (200 * k * per + STEPS_PER_SECOND) / den;
+   long long next = (200 * (k + 1) * per + STEPS_PER_SECOND) / den;
 
    return (int)(next - start);
 }

@@ -2,10 +2,9 @@
 #ifndef LUMIDAISY_RENDER_GIF_H
 #define LUMIDAISY_RENDER_GIF_H
 
-#include <allegro.h>
+#include "scene/scene.h"
 
-/* The saver's pace: palette steps per second, in every mode. */
-#define LOOP_STEPS_PER_SECOND 23
+#include <allegro.h>
 
 /* loop_delay_cs:
  *  The delay of frame k (0 <= k < frames) of a loop of frames frames, in
