@@ -46,7 +46,7 @@ set -e
 where="${DISPLAY:-the Wayland display $WAYLAND_DISPLAY}"
 case $code in
    0) ;;
-   1) echo "lumidaisy: could not open an 8-bit full-screen mode on $where" >&2 ;;
+   1) echo "lumidaisy: the saver could not show on $where (the line above says why)" >&2 ;;
    255) echo "lumidaisy: a full-screen saver of yours is already running" >&2 ;;
 esac
 exit $code
