@@ -179,14 +179,16 @@ int do_saver_wayland(void)
       return -1;
 
    /* The library only makes pictures here: no display driver at all. Its
-    * start installs signal handlers of its own: ours go back once it is up. */
+    * start installs signal handlers of its own: ours go back once it is up,
+    * before the compositor is asked anything, so that a quit signal ends
+    * a start that waits for it (with 0). */
    hold_quit_signals();
-   if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0 || outputs_open() != 0) {
-      install_quit_signals();
-      ReleaseMutex(mutex);
-      return 1;
-   }
+   int installed = install_allegro(SYSTEM_NONE, &errno, atexit);
    install_quit_signals();
+   if (installed != 0 || outputs_open() != 0) {
+      ReleaseMutex(mutex);
+      return installed == 0 && quit_requested() ? 0 : 1;
+   }
    set_color_depth(8);
 
    seed_from_clock();
