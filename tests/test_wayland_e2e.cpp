@@ -11,9 +11,19 @@
 #include "tests/support/wait.h"
 
 #include <gtest/gtest.h>
+#include <ctype.h>
+#include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <map>
 
 #define DEADLINE_MS 60000
@@ -317,3 +327,254 @@ TEST_F(WaylandSaver, SwayidleStartsIt)
    started.push_back(idle);
    EXPECT_GE(wait_scenes(idle), 0) << read_file(tmp + "/swayidle.log");
 }
+
+/* ---- quit signals whatever the compositor does ---- */
+
+/* in_poll: whether process pid sleeps in poll (what a wait on the
+ * compositor looks like from outside). */
+static bool in_poll(pid_t pid)
+{
+   std::string call = read_file("/proc/" + std::to_string(pid) + "/syscall");
+   if (call.empty() || !isdigit((unsigned char)call[0]))
+      return false;
+   long n = atol(call.c_str());
+#ifdef SYS_poll
+   if (n == SYS_poll)
+      return true;
+#endif
+   return n == SYS_ppoll;
+}
+
+/* listen_at: a listening AF_UNIX socket at path that nobody ever answers
+ * on, non-blocking; -1 when it cannot be made. */
+static int listen_at(const std::string &path)
+{
+   struct sockaddr_un a = {};
+   a.sun_family = AF_UNIX;
+   if (path.size() >= sizeof(a.sun_path))
+      return -1;
+   snprintf(a.sun_path, sizeof(a.sun_path), "%s", path.c_str());
+   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+   if (fd < 0 || bind(fd, (struct sockaddr *)&a, sizeof(a)) != 0 || listen(fd, 16) != 0) {
+      if (fd >= 0)
+         close(fd);
+      return -1;
+   }
+   return fd;
+}
+
+/* cpu_ticks: the CPU time process pid has used, in clock ticks; -1 when gone. */
+static long cpu_ticks(pid_t pid)
+{
+   std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+   size_t close = stat.rfind(')');
+   long utime = 0, stime = 0;
+   if (close == std::string::npos ||
+       sscanf(stat.c_str() + close + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %ld %ld",
+              &utime, &stime) != 2)
+      return -1;
+   return utime + stime;
+}
+
+/* Where the compositor stands when the signal comes: a socket that takes
+ * the connection and never says a word; or sway stopped (SIGSTOP) before
+ * the saver starts, while it builds a slow scene, while its scenes cycle,
+ * or while it says goodbye after a first signal (a second one then). */
+enum quit_point { MUTE_AT_START, STOPPED_AT_START, STOPPED_MID_BUILD, STOPPED_MID_RUN, STOPPED_AT_EXIT };
+
+struct quit_case {
+   const char *name;
+   quit_point at;
+   int sig;
+};
+
+class WaylandQuit : public WaylandSaver, public ::testing::WithParamInterface<quit_case> {
+protected:
+   std::vector<int> fds;
+
+   void TearDown() override
+   {
+      sway_pause(sway, false);
+      for (int fd : fds)
+         close(fd);
+      WaylandSaver::TearDown();
+   }
+
+   /* mute_start: the saver against a socket in a private runtime folder
+    * that accepts and never answers, once the saver has asked it
+    * something; 0 when it never did. */
+   pid_t mute_start()
+   {
+      std::string runtime = tmp + "/xdg";
+      mkdir(runtime.c_str(), 0700);
+      int lfd = listen_at(runtime + "/wayland-mute");
+      if (lfd < 0)
+         return 0;
+      fds.push_back(lfd);
+      pid_t pid = start({ "/s" }, { "XDG_RUNTIME_DIR=" + runtime, "WAYLAND_DISPLAY=wayland-mute" });
+      std::string seen;
+      bool asked = wait_for([&](std::string *s) {
+         int c = accept4(lfd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+         if (c >= 0)
+            fds.push_back(c);
+         char buf[256];
+         for (size_t i = 1; i < fds.size(); i++)
+            if (recv(fds[i], buf, sizeof(buf), MSG_DONTWAIT) > 0)
+               return true;
+         *s = std::to_string(fds.size() - 1) + " connections, no request yet";
+         return process_ended(pid, "the program", s);
+      }, DEADLINE_MS, &seen);
+      EXPECT_TRUE(asked && running(pid)) << seen << "\n" << read_file(tmp + "/saver.log");
+      return asked ? pid : 0;
+   }
+
+   /* waiting_text: whether HEADLESS-1 shows the waiting text (black, with
+    * some light pixels). */
+   bool waiting_text(std::string *seen)
+   {
+      int w, h;
+      std::vector<uint32_t> px;
+      if (!sway_grab(sway, "HEADLESS-1", &w, &h, &px)) {
+         *seen = "grim could not read HEADLESS-1";
+         return false;
+      }
+      size_t black = 0, light = 0;
+      for (uint32_t c : px) {
+         black += c == 0;
+         light += (c & 0xff) > 0xc0 && ((c >> 8) & 0xff) > 0xc0 && (c >> 16) > 0xc0;
+      }
+      *seen = std::to_string(black) + " black and " + std::to_string(light) + " light pixels";
+      return black + light == px.size() && light > 0 && black > px.size() / 2;
+   }
+
+   /* building_start: the saver building a scene that takes minutes, once
+    * its waiting text shows and it has worked on the scene for a third of
+    * a second; 0 when it never got there. */
+   pid_t building_start()
+   {
+      write_file(data + "/Lumidaisy.ini", "[settings]\nstyle = 5\nstyle5_steps = 30000000\n");
+      pid_t pid = start();
+      std::string seen;
+      long from = -1;
+      bool busy = wait_for([&](std::string *s) {
+         if (from < 0 && waiting_text(s))
+            from = cpu_ticks(pid);
+         long now = cpu_ticks(pid);
+         if (from >= 0)
+            *s = std::to_string(now - from) + " ticks of CPU time since the waiting text";
+         return (from >= 0 && now - from >= sysconf(_SC_CLK_TCK) / 3) ||
+                process_ended(pid, "the program", s);
+      }, DEADLINE_MS, &seen);
+      EXPECT_TRUE(busy && running(pid)) << "never got to building: " << seen << "\n"
+                                        << read_file(tmp + "/saver.log");
+      return busy ? pid : 0;
+   }
+};
+
+TEST_P(WaylandQuit, EndsWithZeroWhileTheCompositorIsSilent)
+{
+   const quit_case c = GetParam();
+   pid_t pid = 0;
+
+   switch (c.at) {
+   case MUTE_AT_START:
+      pid = mute_start();
+      break;
+   case STOPPED_AT_START:
+      /* sway answers its clients before it is stopped */
+      ASSERT_EQ(sway_run(sway, { "swaymsg", "-t", "get_outputs" }, 20000), 0);
+      ASSERT_TRUE(sway_pause(sway, true));
+      pid = start();
+      ASSERT_TRUE(wait_until([&] { return in_poll(pid) || !running(pid); }, DEADLINE_MS));
+      break;
+   case STOPPED_MID_BUILD:
+      pid = building_start();
+      break;
+   case STOPPED_MID_RUN:
+   case STOPPED_AT_EXIT:
+      pid = start();
+      ASSERT_GE(wait_scenes(pid), 0);
+      break;
+   }
+   ASSERT_GT(pid, 0);
+   ASSERT_TRUE(running(pid)) << read_file(tmp + "/saver.log");
+   if (c.at != MUTE_AT_START && c.at != STOPPED_AT_START) {
+      ASSERT_TRUE(sway_pause(sway, true));
+   }
+
+   auto sent = std::chrono::steady_clock::now();
+   kill(pid, c.sig);
+   if (c.at == STOPPED_AT_EXIT) {
+      /* the goodbye waits on the silent compositor: a second signal there */
+      wait_until([&] { return in_poll(pid) || !running(pid); }, DEADLINE_MS);
+      kill(pid, SIGTERM);
+   }
+   int code = -1;
+   bool ended = wait_process(pid, 10000, &code);
+   long ms = (long)std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - sent).count();
+   bool silent = c.at == MUTE_AT_START || sway_paused(sway);
+
+   ASSERT_TRUE(ended) << "still running 10 s after the signal";
+   EXPECT_EQ(code, 0) << read_file(tmp + "/saver.log");
+   EXPECT_TRUE(silent) << "the compositor did not stay stopped";
+   printf("signal-to-exit %s: %ld ms\n", c.name, ms);
+   RecordProperty("signal_to_exit_ms", (int)ms);
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, WaylandQuit, ::testing::Values(
+   quit_case{ "mute_at_start_TERM", MUTE_AT_START, SIGTERM },
+   quit_case{ "mute_at_start_INT", MUTE_AT_START, SIGINT },
+   quit_case{ "mute_at_start_HUP", MUTE_AT_START, SIGHUP },
+   quit_case{ "mute_at_start_QUIT", MUTE_AT_START, SIGQUIT },
+   quit_case{ "stopped_at_start_TERM", STOPPED_AT_START, SIGTERM },
+   quit_case{ "stopped_mid_build_INT", STOPPED_MID_BUILD, SIGINT },
+   quit_case{ "stopped_mid_run_HUP", STOPPED_MID_RUN, SIGHUP },
+   quit_case{ "stopped_at_exit_QUIT", STOPPED_AT_EXIT, SIGQUIT }
+), [](const ::testing::TestParamInfo<quit_case> &info) { return std::string(info.param.name); });
+
+/* ---- no compositor where the saver is told to look ---- */
+
+struct absent_case {
+   const char *name;
+   const char *display;    /* $WAYLAND_DISPLAY; NULL: unset */
+   const char *made;       /* what is put at that name in the runtime folder: "file", "dead", "" */
+   const char *tried;      /* the name the line gives, after the runtime folder */
+   const char *why;
+};
+
+class WaylandAbsent : public ::testing::TestWithParam<absent_case> {};
+
+/* --backend=wayland without a compositor there: one line naming what was
+ * tried and why it gave nothing, and 1. */
+TEST_P(WaylandAbsent, SaysWhatWasTriedAndEndsWithOne)
+{
+   const absent_case c = GetParam();
+   std::string runtime = make_temp_dir();
+   std::string made = runtime + "/" + (c.display && c.display[0] ? c.display : "wayland-0");
+   if (std::string(c.made) == "file")
+      write_file(made, "not a socket\n");
+   if (std::string(c.made) == "dead") {
+      int fd = listen_at(made);
+      ASSERT_GE(fd, 0);
+      close(fd);   /* the socket stays, nobody listens */
+   }
+   std::vector<std::string> env = { "XDG_RUNTIME_DIR=" + runtime, "DISPLAY", "WAYLAND_SOCKET",
+                                    c.display ? std::string("WAYLAND_DISPLAY=") + c.display
+                                              : std::string("WAYLAND_DISPLAY") };
+   std::string out;
+   int code = run_process({ LUMIDAISY_BIN, "--backend=wayland", "/s" }, env, DEADLINE_MS, &out);
+   remove_tree(runtime);
+
+   EXPECT_EQ(code, 1) << out;
+   std::string line = "lumidaisy: no Wayland compositor at " + runtime + "/" + c.tried + ": " + c.why + "\n";
+   EXPECT_EQ(out, line);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, WaylandAbsent, ::testing::Values(
+   absent_case{ "unset", nullptr, "", "wayland-0 ($WAYLAND_DISPLAY is not set)", "No such file or directory" },
+   absent_case{ "empty", "", "", "wayland-0 ($WAYLAND_DISPLAY is empty)", "No such file or directory" },
+   absent_case{ "missing", "wayland-9", "", "wayland-9", "No such file or directory" },
+   absent_case{ "not_a_socket", "wayland-9", "file", "wayland-9", "not a socket" },
+   absent_case{ "dead_socket", "wayland-9", "dead", "wayland-9", "Connection refused" }
+), [](const ::testing::TestParamInfo<absent_case> &info) { return std::string(info.param.name); });

@@ -4,6 +4,7 @@
 
 #include <signal.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <sstream>
@@ -134,6 +135,42 @@ bool sway_grab(const sway_server &s, const std::string &output, int *w, int *h,
 bool read_ppm_file(const std::string &path, int *w, int *h, std::vector<uint32_t> *pixels)
 {
    return read_ppm(read_file(path), w, h, pixels);
+}
+
+/* sway_itself:
+ *  The sway process: the child of the timeout wrapper sway_start runs
+ *  (unshare gives its place to sway); 0 when there is none.
+ */
+static pid_t sway_itself(const sway_server &s)
+{
+   if (s.pid <= 0)
+      return 0;
+   std::string id = std::to_string(s.pid);
+   std::string children = read_file("/proc/" + id + "/task/" + id + "/children");
+   pid_t child = (pid_t)atoi(children.c_str());
+   return child > 0 ? child : 0;
+}
+
+/* process_state: the state letter of pid in /proc (R, S, T ...), 0 when gone. */
+static char process_state(pid_t pid)
+{
+   std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+   size_t close = stat.rfind(')');
+   return close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : 0;
+}
+
+bool sway_pause(const sway_server &s, bool paused)
+{
+   pid_t pid = sway_itself(s);
+   if (pid <= 0 || kill(pid, paused ? SIGSTOP : SIGCONT) != 0)
+      return false;
+   return wait_until([&] { return (process_state(pid) == 'T') == paused; }, 20000);
+}
+
+bool sway_paused(const sway_server &s)
+{
+   pid_t pid = sway_itself(s);
+   return pid > 0 && process_state(pid) == 'T';
 }
 
 std::string sway_log(const sway_server &s)

@@ -55,6 +55,18 @@ bool sway_grab(const sway_server &s, const std::string &output, int *w, int *h,
  */
 bool read_ppm_file(const std::string &path, int *w, int *h, std::vector<uint32_t> *pixels);
 
+/* sway_pause:
+ *  Stops sway itself (SIGSTOP; not the wrappers that started it) and
+ *  waits until it is stopped, or resumes it (SIGCONT) when paused is
+ *  false. False when sway cannot be found or does not stop.
+ */
+bool sway_pause(const sway_server &s, bool paused);
+
+/* sway_paused:
+ *  Whether sway itself is stopped right now.
+ */
+bool sway_paused(const sway_server &s);
+
 /* sway_log:
  *  What sway has written so far, for failure messages.
  */
