@@ -510,7 +510,7 @@ void host_window_close(void);
 /* ---- Full-screen surfaces on a Wayland compositor (platform/wayland; on
  * Windows and without libwayland-client no compositor is ever there) ---- */
 
-#define OUTPUTS_MAX      16   /* outputs served at once */
+#define OUTPUTS_MAX      64   /* outputs served at once */
 #define OUTPUTS_GONE     1    /* the compositor went away */
 #define OUTPUTS_INPUT    2    /* a key or button press, scroll, pointer movement */
 #define OUTPUTS_CHANGED  4    /* an output came, went or changed size */

@@ -148,6 +148,68 @@ protected:
       return ok ? k : -1;
    }
 
+   /* output_step: the step output name shows of the render tool's scene
+    * at the size grim reads it at (-1: no scene), that size in *w x *h; what
+    * was seen in *seen. */
+   int output_step(const std::string &name, int *w, int *h, std::string *seen)
+   {
+      std::vector<uint32_t> px;
+      *w = *h = 0;
+      if (!sway_grab(sway, name, w, h, &px)) {
+         *seen = "grim could not read " + name;
+         return -1;
+      }
+      int k = scene_step(scene(*w, *h), px, *w, 0, 0);
+      *seen = name + " is " + std::to_string(*w) + "x" + std::to_string(*h) +
+              (k >= 0 ? " at step " + std::to_string(k) : " without its scene");
+      return k;
+   }
+
+   /* wait_output: waits until output name shows its scene at w x h while
+    * pid runs; false at the deadline or once pid has ended. */
+   bool wait_output(pid_t pid, const std::string &name, int w, int h)
+   {
+      std::string seen;
+      bool gone = false;
+      bool ok = wait_for([&](std::string *s) {
+                            int gw, gh;
+                            if (output_step(name, &gw, &gh, s) >= 0 && gw == w && gh == h)
+                               return true;
+                            return gone = process_ended(pid, "the program", s);
+                         }, DEADLINE_MS, &seen) && !gone;
+      EXPECT_TRUE(ok) << name << " never showed its " << w << "x" << h << " scene: " << seen << "\n"
+                      << read_file(tmp + "/saver.log");
+      return ok;
+   }
+
+   /* set_mode: gives output name a mode of w x h pixels and waits until
+    * sway reports it (a huge one takes sway longer than swaymsg waits). */
+   void set_mode(const std::string &name, int w, int h)
+   {
+      sway_run(sway, { "swaymsg", "--", "output", name, "mode", "--custom",
+                       std::to_string(w) + "x" + std::to_string(h) }, 20000);
+      std::string seen;
+      EXPECT_TRUE(wait_for([&](std::string *s) {
+         std::string out;
+         sway_run(sway, { "swaymsg", "-t", "get_outputs" }, 20000, &out);
+         size_t at = out.find("\"name\": \"" + name + "\"");
+         at = at == std::string::npos ? at : out.find("\"current_mode\"", at);
+         *s = at == std::string::npos ? out : out.substr(at, 80);
+         return at != std::string::npos &&
+                s->find("\"width\": " + std::to_string(w) + ",") != std::string::npos &&
+                s->find("\"height\": " + std::to_string(h) + ",") != std::string::npos;
+      }, DEADLINE_MS, &seen)) << name << " never took " << w << "x" << h << ": " << seen;
+   }
+
+   /* swaymsg: a command to sway, which must succeed. */
+   void swaymsg(const std::vector<std::string> &words)
+   {
+      std::vector<std::string> argv = { "swaymsg", "--" };
+      argv.insert(argv.end(), words.begin(), words.end());
+      std::string out;
+      ASSERT_EQ(sway_run(sway, argv, 20000, &out), 0) << out;
+   }
+
    bool running(pid_t pid)
    {
       int code;
@@ -327,6 +389,122 @@ TEST_F(WaylandSaver, SwayidleStartsIt)
    started.push_back(idle);
    EXPECT_GE(wait_scenes(idle), 0) << read_file(tmp + "/swayidle.log");
 }
+
+/* On an output of scale 2 the scene is drawn at the output's pixels, not
+ * at its logical size: what grim reads there is the render tool's scene
+ * at 1920x1080; the unscaled output beside it keeps its own. */
+TEST_F(WaylandSaver, ScaledOutputShowsItsSceneAtItsPixels)
+{
+   swaymsg({ "output", "HEADLESS-1", "mode", "--custom", "1920x1080", "scale", "2" });
+   pid_t pid = start();
+   EXPECT_TRUE(wait_output(pid, "HEADLESS-1", 1920, 1080));
+   EXPECT_TRUE(wait_output(pid, "HEADLESS-2", out2_w, out2_h));
+   kill(pid, SIGTERM);
+   int code = -1;
+   ASSERT_TRUE(wait_process(pid, DEADLINE_MS, &code));
+   EXPECT_EQ(code, 0);
+}
+
+/* Eighteen outputs: every one shows its scene. */
+TEST_F(WaylandSaver, EighteenOutputsAreAllCovered)
+{
+   const int count = 18;
+   for (int i = 3; i <= count; i++)
+      swaymsg({ "create_output" });
+   for (int i = 1; i <= count; i++)
+      swaymsg({ "output", "HEADLESS-" + std::to_string(i), "mode", "--custom", "320x240" });
+   pid_t pid = start();
+
+   std::string seen;
+   bool gone = false;
+   ASSERT_TRUE(wait_for([&](std::string *s) {
+      int covered = 0, w, h;
+      std::string first_bare;
+      for (int i = 1; i <= count; i++) {
+         std::string name = "HEADLESS-" + std::to_string(i), what;
+         if (output_step(name, &w, &h, &what) >= 0 && w == 320 && h == 240)
+            covered++;
+         else if (first_bare.empty())
+            first_bare = what;
+      }
+      *s = std::to_string(covered) + " of " + std::to_string(count) + " covered; " + first_bare;
+      return covered == count || (gone = process_ended(pid, "the program", s));
+   }, DEADLINE_MS, &seen) && !gone) << seen << "\n" << read_file(tmp + "/saver.log");
+   EXPECT_EQ(press_until_ended(pid, { "a" }), 0);
+}
+
+/* Outputs past 179 million pixels: one the compositor can show (16384 x
+ * 11000) shows its scene; one whose pictures would pass 2 GiB (32768 x
+ * 16384: sway takes the mode though it cannot show it) is refused with one
+ * line. Either way the other output keeps its scene and the run goes on. */
+struct large_case {
+   const char *name;
+   int w, h;
+   bool covered;
+};
+
+class WaylandLargeOutput : public WaylandSaver, public ::testing::WithParamInterface<large_case> {};
+
+TEST_P(WaylandLargeOutput, CoveredOrRefusedWhileTheOtherKeepsItsScene)
+{
+   const large_case c = GetParam();
+   set_mode("HEADLESS-2", c.w, c.h);
+   pid_t pid = start();
+   std::string log = tmp + "/saver.log";
+   std::string line = "lumidaisy: output HEADLESS-2 (" + std::to_string(c.w) + "x" + std::to_string(c.h) +
+                      ") is too large to show: a picture of that size passes 2 GiB\n";
+
+   if (c.covered) {
+      /* its corners, read in boxes of the layout (HEADLESS-2 starts at
+       * x = out1_w): each the scene's pixels there at some step */
+      const int box = 256;
+      const rendered_scene &whole = scene(c.w, c.h);
+      const int corners[4][2] = { { 0, 0 }, { c.w - box, 0 }, { 0, c.h - box }, { c.w - box, c.h - box } };
+      for (const auto &at : corners) {
+         rendered_scene part = whole;
+         part.w = part.h = box;
+         part.index.resize((size_t)box * box);
+         for (int y = 0; y < box; y++)
+            for (int x = 0; x < box; x++)
+               part.index[(size_t)y * box + x] = whole.index[(size_t)(at[1] + y) * c.w + at[0] + x];
+         std::string seen;
+         bool gone = false;
+         EXPECT_TRUE(wait_for([&](std::string *s) {
+            std::vector<uint32_t> px;
+            *s = "(" + std::to_string(at[0]) + ", " + std::to_string(at[1]) + ") of HEADLESS-2 ";
+            if (!sway_grab_box(sway, out1_w + at[0], at[1], box, box, &px))
+               *s += "could not be read";
+            else if (scene_step(part, px, box, 0, 0) >= 0)
+               return true;
+            else
+               *s += "does not show the scene";
+            return gone = process_ended(pid, "the program", s);
+         }, DEADLINE_MS, &seen) && !gone) << seen << "\n" << read_file(log);
+      }
+   } else {
+      EXPECT_TRUE(wait_until([&] { return !read_file(log).empty() || !running(pid); }, DEADLINE_MS));
+   }
+   ASSERT_TRUE(wait_output(pid, "HEADLESS-1", out1_w, out1_h));
+   int w, h;
+   std::string seen;
+   int first = output_step("HEADLESS-1", &w, &h, &seen);
+   EXPECT_TRUE(wait_for([&](std::string *s) {
+      int k = output_step("HEADLESS-1", &w, &h, s);
+      return (k >= 0 && k != first) || process_ended(pid, "the program", s);
+   }, DEADLINE_MS, &seen)) << "HEADLESS-1 stopped cycling: " << seen;
+   EXPECT_TRUE(running(pid));
+   EXPECT_EQ(read_file(log), c.covered ? std::string() : line);
+
+   kill(pid, SIGTERM);
+   int code = -1;
+   ASSERT_TRUE(wait_process(pid, DEADLINE_MS, &code));
+   EXPECT_EQ(code, 0) << read_file(log);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, WaylandLargeOutput, ::testing::Values(
+   large_case{ "covered_16384x11000", 16384, 11000, true },
+   large_case{ "refused_32768x16384", 32768, 16384, false }
+), [](const ::testing::TestParamInfo<large_case> &info) { return std::string(info.param.name); });
 
 /* ---- quit signals whatever the compositor does ---- */
 

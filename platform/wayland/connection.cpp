@@ -41,7 +41,10 @@ static void on_global(void *, struct wl_registry *reg, uint32_t name, const char
                       uint32_t version)
 {
    if (strcmp(interface, wl_compositor_interface.name) == 0 && !_ld_wl.compositor) {
-      _ld_wl.compositor = (struct wl_compositor *)wl_registry_bind(reg, name, &wl_compositor_interface, 1);
+      /* version 3 lets a surface take a buffer at its output's scale */
+      _ld_wl.compositor_version = version < 3 ? version : 3;
+      _ld_wl.compositor = (struct wl_compositor *)wl_registry_bind(
+         reg, name, &wl_compositor_interface, _ld_wl.compositor_version);
       compositor_name = name;
    } else if (strcmp(interface, wl_shm_interface.name) == 0 && !_ld_wl.shm) {
       _ld_wl.shm = (struct wl_shm *)wl_registry_bind(reg, name, &wl_shm_interface, 1);
@@ -57,8 +60,9 @@ static void on_global(void *, struct wl_registry *reg, uint32_t name, const char
       layer_shell_name = name;
 #endif
    } else if (strcmp(interface, zxdg_output_manager_v1_interface.name) == 0 && !_ld_wl.output_manager) {
+      /* version 2 also names the outputs */
       _ld_wl.output_manager = (struct zxdg_output_manager_v1 *)wl_registry_bind(
-         reg, name, &zxdg_output_manager_v1_interface, 1);
+         reg, name, &zxdg_output_manager_v1_interface, version < 2 ? version : 2);
    } else if (strcmp(interface, wl_output_interface.name) == 0) {
       _ld_wl_output_added(name, version);
    } else if (strcmp(interface, wl_seat_interface.name) == 0) {

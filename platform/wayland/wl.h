@@ -22,6 +22,7 @@ struct _ld_wl_globals {
    struct xdg_wm_base *wm_base;
    struct zwlr_layer_shell_v1 *layer_shell;
    struct zxdg_output_manager_v1 *output_manager;   /* the outputs' places, when offered */
+   uint32_t compositor_version;   /* 3 and up: surfaces take a buffer scale */
    int bits;                      /* OUTPUTS_* seen and not yet returned */
 };
 extern struct _ld_wl_globals _ld_wl;
@@ -31,18 +32,20 @@ extern struct _ld_wl_globals _ld_wl;
 struct _ld_wl_buffer {
    struct wl_buffer *buffer;
    uint32_t *pixels;
+   void *map;                     /* its memory, size bytes */
+   size_t size;
    int busy;                      /* attached; the compositor has not released it */
 };
 struct _ld_wl_buffer_set {
    int w, h, stride;              /* pixels, pixels, bytes */
-   void *map;
-   size_t size;
    struct _ld_wl_buffer b[_LD_WL_BUFFERS];
 };
 
 /* _ld_wl_buffers_make:
- *  Three w x h XRGB8888 buffers in one pool of shared memory. 0 on
- *  success; -1 with set emptied.
+ *  Three w x h XRGB8888 buffers, each in a pool of its own. 0 on success;
+ *  -1 with set emptied and errno set: EOVERFLOW when a buffer of that size
+ *  cannot be described to the compositor, else why the memory could not
+ *  be had.
  */
 int _ld_wl_buffers_make(struct _ld_wl_buffer_set *set, int w, int h);
 

@@ -132,6 +132,20 @@ bool sway_grab(const sway_server &s, const std::string &output, int *w, int *h,
    return read_ppm_file(path, w, h, pixels);
 }
 
+bool sway_grab_box(const sway_server &s, int x, int y, int w, int h,
+                   std::vector<uint32_t> *pixels)
+{
+   std::string path = s.dir + "/box.ppm";
+   std::string box = std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(w) + "x" +
+                     std::to_string(h);
+   int gw, gh;
+
+   remove(path.c_str());
+   if (sway_run(s, { "grim", "-t", "ppm", "-g", box, path }, 20000) != 0)
+      return false;
+   return read_ppm_file(path, &gw, &gh, pixels) && gw == w && gh == h;
+}
+
 bool read_ppm_file(const std::string &path, int *w, int *h, std::vector<uint32_t> *pixels)
 {
    return read_ppm(read_file(path), w, h, pixels);
