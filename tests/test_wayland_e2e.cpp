@@ -443,6 +443,11 @@ struct large_case {
    bool covered;
 };
 
+static void PrintTo(const large_case &c, std::ostream *os)
+{
+   *os << c.name;
+}
+
 class WaylandLargeOutput : public WaylandSaver, public ::testing::WithParamInterface<large_case> {};
 
 TEST_P(WaylandLargeOutput, CoveredOrRefusedWhileTheOtherKeepsItsScene)
@@ -566,6 +571,11 @@ struct quit_case {
    int sig;
 };
 
+static void PrintTo(const quit_case &c, std::ostream *os)
+{
+   *os << c.name;
+}
+
 class WaylandQuit : public WaylandSaver, public ::testing::WithParamInterface<quit_case> {
 protected:
    std::vector<int> fds;
@@ -663,7 +673,7 @@ TEST_P(WaylandQuit, EndsWithZeroWhileTheCompositorIsSilent)
       ASSERT_EQ(sway_run(sway, { "swaymsg", "-t", "get_outputs" }, 20000), 0);
       ASSERT_TRUE(sway_pause(sway, true));
       pid = start();
-      ASSERT_TRUE(wait_until([&] { return in_poll(pid) || !running(pid); }, DEADLINE_MS));
+      ASSERT_TRUE(wait_until([&] { return in_poll(pid) || !process_running(pid); }, DEADLINE_MS));
       break;
    case STOPPED_MID_BUILD:
       pid = building_start();
@@ -675,7 +685,7 @@ TEST_P(WaylandQuit, EndsWithZeroWhileTheCompositorIsSilent)
       break;
    }
    ASSERT_GT(pid, 0);
-   ASSERT_TRUE(running(pid)) << read_file(tmp + "/saver.log");
+   ASSERT_TRUE(process_running(pid)) << read_file(tmp + "/saver.log");
    if (c.at != MUTE_AT_START && c.at != STOPPED_AT_START) {
       ASSERT_TRUE(sway_pause(sway, true));
    }
@@ -683,8 +693,9 @@ TEST_P(WaylandQuit, EndsWithZeroWhileTheCompositorIsSilent)
    auto sent = std::chrono::steady_clock::now();
    kill(pid, c.sig);
    if (c.at == STOPPED_AT_EXIT) {
-      /* the goodbye waits on the silent compositor: a second signal there */
-      wait_until([&] { return in_poll(pid) || !running(pid); }, DEADLINE_MS);
+      /* the goodbye waits on the silent compositor: a second signal there
+       * (an ended child stays unreaped until wait_process: no stray kill) */
+      wait_until([&] { return in_poll(pid) || !process_running(pid); }, DEADLINE_MS);
       kill(pid, SIGTERM);
    }
    int code = -1;
@@ -720,6 +731,11 @@ struct absent_case {
    const char *tried;      /* the name the line gives, after the runtime folder */
    const char *why;
 };
+
+static void PrintTo(const absent_case &c, std::ostream *os)
+{
+   *os << c.name;
+}
 
 class WaylandAbsent : public ::testing::TestWithParam<absent_case> {};
 
