@@ -15,12 +15,8 @@
 
 #include <errno.h>
 #include <poll.h>
-#include <stdarg.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
-#include <time.h>
 
 /* How long the goodbye at close may wait for a compositor that does not
  * answer, in milliseconds. */
@@ -80,195 +76,6 @@ static void on_global_remove(void *, struct wl_registry *, uint32_t name)
 
 static const struct wl_registry_listener registry_listener = { on_global, on_global_remove };
 
-/* ---- the library's own messages ---- */
-
-static int log_quiet;
-
-/* on_log:
- *  The library's messages on stderr as it writes them, except while a
- *  connection is tried: its failure is told in one line of our own.
- */
-static void on_log(const char *fmt, va_list ap)
-{
-   if (!log_quiet)
-      vfprintf(stderr, fmt, ap);
-}
-
-/* connect_quietly:
- *  wl_display_connect to name (NULL: the environment's), with errno kept
- *  from the attempt and the library's complaints dropped.
- */
-static struct wl_display *connect_quietly(const char *name)
-{
-   wl_log_set_handler_client(on_log);
-   log_quiet = 1;
-   struct wl_display *d = wl_display_connect(name);
-   int saved = errno;
-   log_quiet = 0;
-   errno = saved;
-   return d;
-}
-
-/* display_name:
- *  The name the connection tries: $WAYLAND_DISPLAY, or "wayland-0" where
- *  it is unset or empty.
- */
-static const char *display_name(void)
-{
-   const char *name = getenv("WAYLAND_DISPLAY");
-   return name && name[0] ? name : "wayland-0";
-}
-
-/* display_place:
- *  Names in buf (size n) what a connection to name tries: the socket's
- *  path, or what stands for it (a descriptor handed over in
- *  $WAYLAND_SOCKET), and why the environment chose it.
- */
-static void display_place(const char *name, char *buf, size_t n)
-{
-   const char *sock = getenv("WAYLAND_SOCKET");
-   const char *env = getenv("WAYLAND_DISPLAY");
-   const char *dir = getenv("XDG_RUNTIME_DIR");
-   const char *why = env && env[0] ? ""
-                     : env      ? " ($WAYLAND_DISPLAY is empty)"
-                                : " ($WAYLAND_DISPLAY is not set)";
-
-   if (sock && sock[0])
-      snprintf(buf, n, "descriptor %.32s of $WAYLAND_SOCKET", sock);
-   else if (name[0] == '/')
-      snprintf(buf, n, "%.200s", name);
-   else if (dir && dir[0])
-      snprintf(buf, n, "%.200s/%.200s%s", dir, name, why);
-   else
-      snprintf(buf, n, "%.200s%s", name, why);
-}
-
-/* say_no_compositor:
- *  The one line for a connection to name that failed with err: what was
- *  tried, and why it gave nothing.
- */
-static void say_no_compositor(const char *name, int err)
-{
-   char place[512];
-   const char *dir = getenv("XDG_RUNTIME_DIR");
-   const char *sock = getenv("WAYLAND_SOCKET");
-   const char *why = strerror(err);
-   struct stat st;
-
-   display_place(name, place, sizeof(place));
-   if (!(sock && sock[0]) && name[0] != '/' && !(dir && dir[0])) {
-      why = "$XDG_RUNTIME_DIR is not set";
-   } else if (!(sock && sock[0])) {
-      char path[512];
-      if (name[0] == '/')
-         snprintf(path, sizeof(path), "%s", name);
-      else
-         snprintf(path, sizeof(path), "%s/%s", dir, name);
-      if (stat(path, &st) == 0 && !S_ISSOCK(st.st_mode))
-         why = "not a socket";
-   }
-   fprintf(stderr, "lumidaisy: no Wayland compositor at %s: %s\n", place, why);
-}
-
-int wayland_display_live(void)
-{
-   const char *name = getenv("WAYLAND_DISPLAY");
-
-   if (!name || !name[0])
-      return 0;
-   struct wl_display *d = connect_quietly(NULL);
-   if (!d)
-      return 0;
-   wl_display_disconnect(d);
-   return 1;
-}
-
-/* ---- waiting for the compositor ---- */
-
-static long long now_ms(void)
-{
-   struct timespec ts;
-   clock_gettime(CLOCK_MONOTONIC, &ts);
-   return (long long)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
-}
-
-static void on_sync_done(void *data, struct wl_callback *cb, uint32_t)
-{
-   *(int *)data = 1;
-   wl_callback_destroy(cb);
-}
-
-static const struct wl_callback_listener sync_listener = { on_sync_done };
-
-/* wait_reply:
- *  Sends what is queued and takes the compositor's events until it has
- *  answered everything asked so far, for at most timeout_ms (-1: no
- *  bound), waking at once on a quit signal when quit_wakes. 0 once
- *  answered; -1 on a quit signal, at the bound, or when the connection
- *  broke (errno tells, ETIMEDOUT at the bound, EINTR on a quit signal).
- */
-static int wait_reply(int timeout_ms, int quit_wakes)
-{
-   struct wl_display *d = _ld_wl.display;
-   long long end = timeout_ms >= 0 ? now_ms() + timeout_ms : -1;
-   int done = 0, err = 0;
-   struct wl_callback *cb = wl_display_sync(d);
-
-   wl_callback_add_listener(cb, &sync_listener, &done);
-   while (!done && !err) {
-      if (quit_wakes && quit_requested()) {
-         err = EINTR;
-         break;
-      }
-      int left = -1;
-      if (end >= 0) {
-         long long t = now_ms();
-         if (t >= end) {
-            err = ETIMEDOUT;
-            break;
-         }
-         left = (int)(end - t);
-      }
-      if (wl_display_prepare_read(d) != 0) {
-         if (wl_display_dispatch_pending(d) < 0)
-            err = errno ? errno : EPIPE;
-         continue;
-      }
-      short out = 0;
-      if (wl_display_flush(d) < 0) {
-         if (errno != EAGAIN) {
-            err = errno;
-            wl_display_cancel_read(d);
-            break;
-         }
-         out = POLLOUT;   /* the rest goes once the socket takes it */
-      }
-      struct pollfd fds[2] = { { wl_display_get_fd(d), (short)(POLLIN | out), 0 },
-                               { quit_wake_fd(), POLLIN, 0 } };
-      int n = poll(fds, quit_wakes && fds[1].fd >= 0 ? 2 : 1, left);
-      if (n < 0 && errno != EINTR) {
-         err = errno;
-         wl_display_cancel_read(d);
-         break;
-      }
-      if (n > 0 && (fds[0].revents & (POLLIN | POLLERR | POLLHUP))) {
-         if (wl_display_read_events(d) < 0) {
-            err = errno ? errno : EPIPE;
-            break;
-         }
-      } else {
-         wl_display_cancel_read(d);
-      }
-      if (wl_display_dispatch_pending(d) < 0)
-         err = errno ? errno : EPIPE;
-   }
-   if (done)
-      return 0;
-   wl_callback_destroy(cb);
-   errno = err;
-   return -1;
-}
-
 static void close_all(int wait_ms);
 
 /* open_failed:
@@ -280,7 +87,7 @@ static int open_failed(const char *name, const char *what, int err)
 {
    char place[512];
 
-   display_place(name, place, sizeof(place));
+   _ld_wl_display_place(name, place, sizeof(place));
    if (what)
       fprintf(stderr, "lumidaisy: the Wayland compositor at %s offers no %s\n", place, what);
    else if (err != EINTR)
@@ -295,10 +102,10 @@ int outputs_open(void)
    if (_ld_wl.display)
       return 0;
    memset(&_ld_wl, 0, sizeof(_ld_wl));
-   const char *name = display_name();
-   _ld_wl.display = connect_quietly(name);
+   const char *name = _ld_wl_display_name();
+   _ld_wl.display = _ld_wl_connect(name);
    if (!_ld_wl.display) {
-      say_no_compositor(name, errno);
+      _ld_wl_say_no_compositor(name, errno);
       return -1;
    }
    _ld_wl.registry = wl_display_get_registry(_ld_wl.display);
@@ -306,7 +113,7 @@ int outputs_open(void)
 
    /* the globals, then the outputs' modes and the first configures; a
     * quit signal ends any of these waits */
-   if (wait_reply(-1, 1) != 0)
+   if (_ld_wl_wait_reply(-1, 1) != 0)
       return open_failed(name, NULL, errno);
    if (!_ld_wl.compositor)
       return open_failed(name, "wl_compositor", 0);
@@ -315,7 +122,7 @@ int outputs_open(void)
    if (!_ld_wl.layer_shell && !_ld_wl.wm_base)
       return open_failed(name, "shell (wlr-layer-shell or xdg-shell)", 0);
    _ld_wl_outputs_cover();   /* also asks for the places of outputs bound before the manager */
-   if (wait_reply(-1, 1) != 0 || wait_reply(-1, 1) != 0)
+   if (_ld_wl_wait_reply(-1, 1) != 0 || _ld_wl_wait_reply(-1, 1) != 0)
       return open_failed(name, NULL, errno);
    return 0;
 }
@@ -402,7 +209,7 @@ static void close_all(int wait_ms)
       wl_registry_destroy(_ld_wl.registry);
    /* the compositor takes our goodbye, or we go without its answer */
    if (wait_ms > 0)
-      wait_reply(wait_ms, 0);
+      _ld_wl_wait_reply(wait_ms, 0);
    wl_display_disconnect(_ld_wl.display);
    memset(&_ld_wl, 0, sizeof(_ld_wl));
 }

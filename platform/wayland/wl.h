@@ -59,6 +59,41 @@ void _ld_wl_buffers_free(struct _ld_wl_buffer_set *set);
  */
 struct _ld_wl_buffer *_ld_wl_buffers_idle(struct _ld_wl_buffer_set *set);
 
+/* _ld_wl_connect:
+ *  wl_display_connect to name (NULL: the environment's), with errno kept
+ *  from the attempt and the library's complaints dropped (its other
+ *  messages go to stderr as before).
+ */
+struct wl_display *_ld_wl_connect(const char *name);
+
+/* _ld_wl_display_name:
+ *  The name a connection tries: $WAYLAND_DISPLAY, or "wayland-0" where it
+ *  is unset or empty.
+ */
+const char *_ld_wl_display_name(void);
+
+/* _ld_wl_display_place:
+ *  Names in buf (size n) what a connection to name tries: the socket's
+ *  path, or what stands for it (a descriptor handed over in
+ *  $WAYLAND_SOCKET), and why the environment chose it.
+ */
+void _ld_wl_display_place(const char *name, char *buf, size_t n);
+
+/* _ld_wl_say_no_compositor:
+ *  The one line on stderr for a connection to name that failed with err:
+ *  "lumidaisy: no Wayland compositor at PLACE: WHY".
+ */
+void _ld_wl_say_no_compositor(const char *name, int err);
+
+/* _ld_wl_wait_reply:
+ *  Sends what is queued and takes the compositor's events until it has
+ *  answered everything asked so far, for at most timeout_ms (-1: no
+ *  bound), waking at once on a quit signal when quit_wakes. 0 once
+ *  answered; -1 on a quit signal (errno EINTR), at the bound (ETIMEDOUT),
+ *  or when the connection broke.
+ */
+int _ld_wl_wait_reply(int timeout_ms, int quit_wakes);
+
 /* _ld_wl_output_added, _ld_wl_output_removed:
  *  A wl_output global came (bound, and covered once the shell is known)
  *  or went (its surface dropped); removed returns 0 when name is no output.
