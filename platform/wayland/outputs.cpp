@@ -415,8 +415,8 @@ int outputs_list(int *ids, RECT *places, int max)
       if (!o->used || !o->surface || o->w <= 0 || o->h <= 0 || o->refused)
          continue;
       ids[n] = o->id;
-      places[n].left = o->x * o->buffer_scale;
-      places[n].top = o->y * o->buffer_scale;
+      places[n].left = (long)o->x * o->buffer_scale;   /* long: no overflow */
+      places[n].top = (long)o->y * o->buffer_scale;
       places[n].right = places[n].left + o->w;
       places[n].bottom = places[n].top + o->h;
       n++;
