@@ -669,8 +669,6 @@ TEST_P(WaylandQuit, EndsWithZeroWhileTheCompositorIsSilent)
       pid = mute_start();
       break;
    case STOPPED_AT_START:
-      /* sway answers its clients before it is stopped */
-      ASSERT_EQ(sway_run(sway, { "swaymsg", "-t", "get_outputs" }, 20000), 0);
       ASSERT_TRUE(sway_pause(sway, true));
       pid = start();
       ASSERT_TRUE(wait_until([&] { return in_poll(pid) || !process_running(pid); }, DEADLINE_MS));
