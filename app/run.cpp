@@ -253,7 +253,8 @@ int run_scenes(const presenter *chosen, const run_policy *pol)
       if (why[0])
          fprintf(stderr, "lumidaisy: %s\n", why);
       pr->close();
-      return 1;
+      /* a quit signal that ended the wait for the display is a normal end */
+      return quit_requested() ? 0 : 1;
    }
 
    for (int i = 0; i < PAL_SIZE; i++) {

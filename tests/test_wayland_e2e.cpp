@@ -11,9 +11,19 @@
 #include "tests/support/wait.h"
 
 #include <gtest/gtest.h>
+#include <ctype.h>
+#include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <map>
 
 #define DEADLINE_MS 60000
@@ -136,6 +146,68 @@ protected:
                       << (other_than >= 0 ? " after step " + std::to_string(other_than) : std::string())
                       << ": " << seen << "\n" << read_file(tmp + "/saver.log");
       return ok ? k : -1;
+   }
+
+   /* output_step: the step output name shows of the render tool's scene
+    * at the size grim reads it at (-1: no scene), that size in *w x *h; what
+    * was seen in *seen. */
+   int output_step(const std::string &name, int *w, int *h, std::string *seen)
+   {
+      std::vector<uint32_t> px;
+      *w = *h = 0;
+      if (!sway_grab(sway, name, w, h, &px)) {
+         *seen = "grim could not read " + name;
+         return -1;
+      }
+      int k = scene_step(scene(*w, *h), px, *w, 0, 0);
+      *seen = name + " is " + std::to_string(*w) + "x" + std::to_string(*h) +
+              (k >= 0 ? " at step " + std::to_string(k) : " without its scene");
+      return k;
+   }
+
+   /* wait_output: waits until output name shows its scene at w x h while
+    * pid runs; false at the deadline or once pid has ended. */
+   bool wait_output(pid_t pid, const std::string &name, int w, int h)
+   {
+      std::string seen;
+      bool gone = false;
+      bool ok = wait_for([&](std::string *s) {
+                            int gw, gh;
+                            if (output_step(name, &gw, &gh, s) >= 0 && gw == w && gh == h)
+                               return true;
+                            return gone = process_ended(pid, "the program", s);
+                         }, DEADLINE_MS, &seen) && !gone;
+      EXPECT_TRUE(ok) << name << " never showed its " << w << "x" << h << " scene: " << seen << "\n"
+                      << read_file(tmp + "/saver.log");
+      return ok;
+   }
+
+   /* set_mode: gives output name a mode of w x h pixels and waits until
+    * sway reports it (a huge one takes sway longer than swaymsg waits). */
+   void set_mode(const std::string &name, int w, int h)
+   {
+      sway_run(sway, { "swaymsg", "--", "output", name, "mode", "--custom",
+                       std::to_string(w) + "x" + std::to_string(h) }, 20000);
+      std::string seen;
+      EXPECT_TRUE(wait_for([&](std::string *s) {
+         std::string out;
+         sway_run(sway, { "swaymsg", "-t", "get_outputs" }, 20000, &out);
+         size_t at = out.find("\"name\": \"" + name + "\"");
+         at = at == std::string::npos ? at : out.find("\"current_mode\"", at);
+         *s = at == std::string::npos ? out : out.substr(at, 80);
+         return at != std::string::npos &&
+                s->find("\"width\": " + std::to_string(w) + ",") != std::string::npos &&
+                s->find("\"height\": " + std::to_string(h) + ",") != std::string::npos;
+      }, DEADLINE_MS, &seen)) << name << " never took " << w << "x" << h << ": " << seen;
+   }
+
+   /* swaymsg: a command to sway, which must succeed. */
+   void swaymsg(const std::vector<std::string> &words)
+   {
+      std::vector<std::string> argv = { "swaymsg", "--" };
+      argv.insert(argv.end(), words.begin(), words.end());
+      std::string out;
+      ASSERT_EQ(sway_run(sway, argv, 20000, &out), 0) << out;
    }
 
    bool running(pid_t pid)
@@ -317,3 +389,384 @@ TEST_F(WaylandSaver, SwayidleStartsIt)
    started.push_back(idle);
    EXPECT_GE(wait_scenes(idle), 0) << read_file(tmp + "/swayidle.log");
 }
+
+/* On an output of scale 2 the scene is drawn at the output's pixels, not
+ * at its logical size: what grim reads there is the render tool's scene
+ * at 1920x1080; the unscaled output beside it keeps its own. */
+TEST_F(WaylandSaver, ScaledOutputShowsItsSceneAtItsPixels)
+{
+   swaymsg({ "output", "HEADLESS-1", "mode", "--custom", "1920x1080", "scale", "2" });
+   pid_t pid = start();
+   EXPECT_TRUE(wait_output(pid, "HEADLESS-1", 1920, 1080));
+   EXPECT_TRUE(wait_output(pid, "HEADLESS-2", out2_w, out2_h));
+   kill(pid, SIGTERM);
+   int code = -1;
+   ASSERT_TRUE(wait_process(pid, DEADLINE_MS, &code));
+   EXPECT_EQ(code, 0);
+}
+
+/* Eighteen outputs: every one shows its scene. */
+TEST_F(WaylandSaver, EighteenOutputsAreAllCovered)
+{
+   const int count = 18;
+   for (int i = 3; i <= count; i++)
+      swaymsg({ "create_output" });
+   for (int i = 1; i <= count; i++)
+      swaymsg({ "output", "HEADLESS-" + std::to_string(i), "mode", "--custom", "320x240" });
+   pid_t pid = start();
+
+   std::string seen;
+   bool gone = false;
+   ASSERT_TRUE(wait_for([&](std::string *s) {
+      int covered = 0, w, h;
+      std::string first_bare;
+      for (int i = 1; i <= count; i++) {
+         std::string name = "HEADLESS-" + std::to_string(i), what;
+         if (output_step(name, &w, &h, &what) >= 0 && w == 320 && h == 240)
+            covered++;
+         else if (first_bare.empty())
+            first_bare = what;
+      }
+      *s = std::to_string(covered) + " of " + std::to_string(count) + " covered; " + first_bare;
+      return covered == count || (gone = process_ended(pid, "the program", s));
+   }, DEADLINE_MS, &seen) && !gone) << seen << "\n" << read_file(tmp + "/saver.log");
+   EXPECT_EQ(press_until_ended(pid, { "a" }), 0);
+}
+
+/* Outputs past 179 million pixels: one the compositor can show (16384 x
+ * 11000) shows its scene; one whose pictures would pass 2 GiB (32768 x
+ * 16384: sway takes the mode though it cannot show it) is refused with one
+ * line. Either way the other output keeps its scene and the run goes on. */
+struct large_case {
+   const char *name;
+   int w, h;
+   bool covered;
+};
+
+static void PrintTo(const large_case &c, std::ostream *os)
+{
+   *os << c.name;
+}
+
+class WaylandLargeOutput : public WaylandSaver, public ::testing::WithParamInterface<large_case> {};
+
+TEST_P(WaylandLargeOutput, CoveredOrRefusedWhileTheOtherKeepsItsScene)
+{
+   const large_case c = GetParam();
+   set_mode("HEADLESS-2", c.w, c.h);
+   pid_t pid = start();
+   std::string log = tmp + "/saver.log";
+   std::string line = "lumidaisy: output HEADLESS-2 (" + std::to_string(c.w) + "x" + std::to_string(c.h) +
+                      ") is too large to show: a picture of that size passes 2 GiB\n";
+
+   if (c.covered) {
+      /* its corners, read in boxes of the layout (HEADLESS-2 starts at
+       * x = out1_w): each the scene's pixels there at some step */
+      const int box = 256;
+      const rendered_scene &whole = scene(c.w, c.h);
+      const int corners[4][2] = { { 0, 0 }, { c.w - box, 0 }, { 0, c.h - box }, { c.w - box, c.h - box } };
+      for (const auto &at : corners) {
+         rendered_scene part = whole;
+         part.w = part.h = box;
+         part.index.resize((size_t)box * box);
+         for (int y = 0; y < box; y++)
+            for (int x = 0; x < box; x++)
+               part.index[(size_t)y * box + x] = whole.index[(size_t)(at[1] + y) * c.w + at[0] + x];
+         std::string seen;
+         bool gone = false;
+         EXPECT_TRUE(wait_for([&](std::string *s) {
+            std::vector<uint32_t> px;
+            *s = "(" + std::to_string(at[0]) + ", " + std::to_string(at[1]) + ") of HEADLESS-2 ";
+            if (!sway_grab_box(sway, out1_w + at[0], at[1], box, box, &px))
+               *s += "could not be read";
+            else if (scene_step(part, px, box, 0, 0) >= 0)
+               return true;
+            else
+               *s += "does not show the scene";
+            return gone = process_ended(pid, "the program", s);
+         }, DEADLINE_MS, &seen) && !gone) << seen << "\n" << read_file(log);
+      }
+   } else {
+      EXPECT_TRUE(wait_until([&] { return !read_file(log).empty() || !running(pid); }, DEADLINE_MS));
+   }
+   ASSERT_TRUE(wait_output(pid, "HEADLESS-1", out1_w, out1_h));
+   int w, h;
+   std::string seen;
+   int first = output_step("HEADLESS-1", &w, &h, &seen);
+   EXPECT_TRUE(wait_for([&](std::string *s) {
+      int k = output_step("HEADLESS-1", &w, &h, s);
+      return (k >= 0 && k != first) || process_ended(pid, "the program", s);
+   }, DEADLINE_MS, &seen)) << "HEADLESS-1 stopped cycling: " << seen;
+   EXPECT_TRUE(running(pid));
+   EXPECT_EQ(read_file(log), c.covered ? std::string() : line);
+
+   kill(pid, SIGTERM);
+   int code = -1;
+   ASSERT_TRUE(wait_process(pid, DEADLINE_MS, &code));
+   EXPECT_EQ(code, 0) << read_file(log);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, WaylandLargeOutput, ::testing::Values(
+   large_case{ "covered_16384x11000", 16384, 11000, true },
+   large_case{ "refused_32768x16384", 32768, 16384, false }
+), [](const ::testing::TestParamInfo<large_case> &info) { return std::string(info.param.name); });
+
+/* ---- quit signals whatever the compositor does ---- */
+
+/* in_poll: whether process pid sleeps in poll (what a wait on the
+ * compositor looks like from outside). */
+static bool in_poll(pid_t pid)
+{
+   std::string call = read_file("/proc/" + std::to_string(pid) + "/syscall");
+   if (call.empty() || !isdigit((unsigned char)call[0]))
+      return false;
+   long n = atol(call.c_str());
+#ifdef SYS_poll
+   if (n == SYS_poll)
+      return true;
+#endif
+   return n == SYS_ppoll;
+}
+
+/* listen_at: a listening AF_UNIX socket at path that nobody ever answers
+ * on, non-blocking; -1 when it cannot be made. */
+static int listen_at(const std::string &path)
+{
+   struct sockaddr_un a = {};
+   a.sun_family = AF_UNIX;
+   if (path.size() >= sizeof(a.sun_path))
+      return -1;
+   snprintf(a.sun_path, sizeof(a.sun_path), "%s", path.c_str());
+   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+   if (fd < 0 || bind(fd, (struct sockaddr *)&a, sizeof(a)) != 0 || listen(fd, 16) != 0) {
+      if (fd >= 0)
+         close(fd);
+      return -1;
+   }
+   return fd;
+}
+
+/* cpu_ticks: the CPU time process pid has used, in clock ticks; -1 when gone. */
+static long cpu_ticks(pid_t pid)
+{
+   std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+   size_t close = stat.rfind(')');
+   long utime = 0, stime = 0;
+   if (close == std::string::npos ||
+       sscanf(stat.c_str() + close + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %ld %ld",
+              &utime, &stime) != 2)
+      return -1;
+   return utime + stime;
+}
+
+/* Where the compositor stands when the signal comes: a socket that takes
+ * the connection and never says a word; or sway stopped (SIGSTOP) before
+ * the saver starts, while it builds a slow scene, while its scenes cycle,
+ * or while it says goodbye after a first signal (a second one then). */
+enum quit_point { MUTE_AT_START, STOPPED_AT_START, STOPPED_MID_BUILD, STOPPED_MID_RUN, STOPPED_AT_EXIT };
+
+struct quit_case {
+   const char *name;
+   quit_point at;
+   int sig;
+};
+
+static void PrintTo(const quit_case &c, std::ostream *os)
+{
+   *os << c.name;
+}
+
+class WaylandQuit : public WaylandSaver, public ::testing::WithParamInterface<quit_case> {
+protected:
+   std::vector<int> fds;
+
+   void TearDown() override
+   {
+      sway_pause(sway, false);
+      for (int fd : fds)
+         close(fd);
+      WaylandSaver::TearDown();
+   }
+
+   /* mute_start: the saver against a socket in a private runtime folder
+    * that accepts and never answers, once the saver has asked it
+    * something; 0 when it never did. */
+   pid_t mute_start()
+   {
+      std::string runtime = tmp + "/xdg";
+      mkdir(runtime.c_str(), 0700);
+      int lfd = listen_at(runtime + "/wayland-mute");
+      if (lfd < 0)
+         return 0;
+      fds.push_back(lfd);
+      pid_t pid = start({ "/s" }, { "XDG_RUNTIME_DIR=" + runtime, "WAYLAND_DISPLAY=wayland-mute" });
+      std::string seen;
+      bool asked = wait_for([&](std::string *s) {
+         int c = accept4(lfd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+         if (c >= 0)
+            fds.push_back(c);
+         char buf[256];
+         for (size_t i = 1; i < fds.size(); i++)
+            if (recv(fds[i], buf, sizeof(buf), MSG_DONTWAIT) > 0)
+               return true;
+         *s = std::to_string(fds.size() - 1) + " connections, no request yet";
+         return process_ended(pid, "the program", s);
+      }, DEADLINE_MS, &seen);
+      EXPECT_TRUE(asked && running(pid)) << seen << "\n" << read_file(tmp + "/saver.log");
+      return asked ? pid : 0;
+   }
+
+   /* waiting_text: whether HEADLESS-1 shows the waiting text (black, with
+    * some light pixels). */
+   bool waiting_text(std::string *seen)
+   {
+      int w, h;
+      std::vector<uint32_t> px;
+      if (!sway_grab(sway, "HEADLESS-1", &w, &h, &px)) {
+         *seen = "grim could not read HEADLESS-1";
+         return false;
+      }
+      size_t black = 0, light = 0;
+      for (uint32_t c : px) {
+         black += c == 0;
+         light += (c & 0xff) > 0xc0 && ((c >> 8) & 0xff) > 0xc0 && (c >> 16) > 0xc0;
+      }
+      *seen = std::to_string(black) + " black and " + std::to_string(light) + " light pixels";
+      return black + light == px.size() && light > 0 && black > px.size() / 2;
+   }
+
+   /* building_start: the saver building a scene that takes minutes, once
+    * its waiting text shows and it has worked on the scene for a third of
+    * a second; 0 when it never got there. */
+   pid_t building_start()
+   {
+      write_file(data + "/Lumidaisy.ini", "[settings]\nstyle = 5\nstyle5_steps = 30000000\n");
+      pid_t pid = start();
+      std::string seen;
+      long from = -1;
+      bool busy = wait_for([&](std::string *s) {
+         if (from < 0 && waiting_text(s))
+            from = cpu_ticks(pid);
+         long now = cpu_ticks(pid);
+         if (from >= 0)
+            *s = std::to_string(now - from) + " ticks of CPU time since the waiting text";
+         return (from >= 0 && now - from >= sysconf(_SC_CLK_TCK) / 3) ||
+                process_ended(pid, "the program", s);
+      }, DEADLINE_MS, &seen);
+      EXPECT_TRUE(busy && running(pid)) << "never got to building: " << seen << "\n"
+                                        << read_file(tmp + "/saver.log");
+      return busy ? pid : 0;
+   }
+};
+
+TEST_P(WaylandQuit, EndsWithZeroWhileTheCompositorIsSilent)
+{
+   const quit_case c = GetParam();
+   pid_t pid = 0;
+
+   switch (c.at) {
+   case MUTE_AT_START:
+      pid = mute_start();
+      break;
+   case STOPPED_AT_START:
+      ASSERT_TRUE(sway_pause(sway, true));
+      pid = start();
+      ASSERT_TRUE(wait_until([&] { return in_poll(pid) || !process_running(pid); }, DEADLINE_MS));
+      break;
+   case STOPPED_MID_BUILD:
+      pid = building_start();
+      break;
+   case STOPPED_MID_RUN:
+   case STOPPED_AT_EXIT:
+      pid = start();
+      ASSERT_GE(wait_scenes(pid), 0);
+      break;
+   }
+   ASSERT_GT(pid, 0);
+   ASSERT_TRUE(process_running(pid)) << read_file(tmp + "/saver.log");
+   if (c.at != MUTE_AT_START && c.at != STOPPED_AT_START) {
+      ASSERT_TRUE(sway_pause(sway, true));
+   }
+
+   auto sent = std::chrono::steady_clock::now();
+   kill(pid, c.sig);
+   if (c.at == STOPPED_AT_EXIT) {
+      /* the goodbye waits on the silent compositor: a second signal there
+       * (an ended child stays unreaped until wait_process: no stray kill) */
+      wait_until([&] { return in_poll(pid) || !process_running(pid); }, DEADLINE_MS);
+      kill(pid, SIGTERM);
+   }
+   int code = -1;
+   bool ended = wait_process(pid, 10000, &code);
+   long ms = (long)std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - sent).count();
+   bool silent = c.at == MUTE_AT_START || sway_paused(sway);
+
+   ASSERT_TRUE(ended) << "still running 10 s after the signal";
+   EXPECT_EQ(code, 0) << read_file(tmp + "/saver.log");
+   EXPECT_TRUE(silent) << "the compositor did not stay stopped";
+   printf("signal-to-exit %s: %ld ms\n", c.name, ms);
+   RecordProperty("signal_to_exit_ms", (int)ms);
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, WaylandQuit, ::testing::Values(
+   quit_case{ "mute_at_start_TERM", MUTE_AT_START, SIGTERM },
+   quit_case{ "mute_at_start_INT", MUTE_AT_START, SIGINT },
+   quit_case{ "mute_at_start_HUP", MUTE_AT_START, SIGHUP },
+   quit_case{ "mute_at_start_QUIT", MUTE_AT_START, SIGQUIT },
+   quit_case{ "stopped_at_start_TERM", STOPPED_AT_START, SIGTERM },
+   quit_case{ "stopped_mid_build_INT", STOPPED_MID_BUILD, SIGINT },
+   quit_case{ "stopped_mid_run_HUP", STOPPED_MID_RUN, SIGHUP },
+   quit_case{ "stopped_at_exit_QUIT", STOPPED_AT_EXIT, SIGQUIT }
+), [](const ::testing::TestParamInfo<quit_case> &info) { return std::string(info.param.name); });
+
+/* ---- no compositor where the saver is told to look ---- */
+
+struct absent_case {
+   const char *name;
+   const char *display;    /* $WAYLAND_DISPLAY; NULL: unset */
+   const char *made;       /* what is put at that name in the runtime folder: "file", "dead", "" */
+   const char *tried;      /* the name the line gives, after the runtime folder */
+   const char *why;
+};
+
+static void PrintTo(const absent_case &c, std::ostream *os)
+{
+   *os << c.name;
+}
+
+class WaylandAbsent : public ::testing::TestWithParam<absent_case> {};
+
+/* --backend=wayland without a compositor there: one line naming what was
+ * tried and why it gave nothing, and 1. */
+TEST_P(WaylandAbsent, SaysWhatWasTriedAndEndsWithOne)
+{
+   const absent_case c = GetParam();
+   std::string runtime = make_temp_dir();
+   std::string made = runtime + "/" + (c.display && c.display[0] ? c.display : "wayland-0");
+   if (std::string(c.made) == "file")
+      write_file(made, "not a socket\n");
+   if (std::string(c.made) == "dead") {
+      int fd = listen_at(made);
+      ASSERT_GE(fd, 0);
+      close(fd);   /* the socket stays, nobody listens */
+   }
+   std::vector<std::string> env = { "XDG_RUNTIME_DIR=" + runtime, "DISPLAY", "WAYLAND_SOCKET",
+                                    c.display ? std::string("WAYLAND_DISPLAY=") + c.display
+                                              : std::string("WAYLAND_DISPLAY") };
+   std::string out;
+   int code = run_process({ LUMIDAISY_BIN, "--backend=wayland", "/s" }, env, DEADLINE_MS, &out);
+   remove_tree(runtime);
+
+   EXPECT_EQ(code, 1) << out;
+   std::string line = "lumidaisy: no Wayland compositor at " + runtime + "/" + c.tried + ": " + c.why + "\n";
+   EXPECT_EQ(out, line);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, WaylandAbsent, ::testing::Values(
+   absent_case{ "unset", nullptr, "", "wayland-0 ($WAYLAND_DISPLAY is not set)", "No such file or directory" },
+   absent_case{ "empty", "", "", "wayland-0 ($WAYLAND_DISPLAY is empty)", "No such file or directory" },
+   absent_case{ "missing", "wayland-9", "", "wayland-9", "No such file or directory" },
+   absent_case{ "not_a_socket", "wayland-9", "file", "wayland-9", "not a socket" },
+   absent_case{ "dead_socket", "wayland-9", "dead", "wayland-9", "Connection refused" }
+), [](const ::testing::TestParamInfo<absent_case> &info) { return std::string(info.param.name); });

@@ -16,8 +16,12 @@
 
 #include <errno.h>
 #include <poll.h>
-#include <stdlib.h>
+#include <stdio.h>
 #include <string.h>
+
+/* How long the goodbye at close may wait for a compositor that does not
+ * answer, in milliseconds. */
+#define CLOSE_WAIT_MS 500
 
 struct _ld_wl_globals _ld_wl;
 
@@ -34,7 +38,10 @@ static void on_global(void *, struct wl_registry *reg, uint32_t name, const char
                       uint32_t version)
 {
    if (strcmp(interface, wl_compositor_interface.name) == 0 && !_ld_wl.compositor) {
-      _ld_wl.compositor = (struct wl_compositor *)wl_registry_bind(reg, name, &wl_compositor_interface, 1);
+      /* version 3 lets a surface take a buffer at its output's scale */
+      _ld_wl.compositor_version = version < 3 ? version : 3;
+      _ld_wl.compositor = (struct wl_compositor *)wl_registry_bind(
+         reg, name, &wl_compositor_interface, _ld_wl.compositor_version);
       compositor_name = name;
    } else if (strcmp(interface, wl_shm_interface.name) == 0 && !_ld_wl.shm) {
       _ld_wl.shm = (struct wl_shm *)wl_registry_bind(reg, name, &wl_shm_interface, 1);
@@ -50,8 +57,9 @@ static void on_global(void *, struct wl_registry *reg, uint32_t name, const char
       layer_shell_name = name;
 #endif
    } else if (strcmp(interface, zxdg_output_manager_v1_interface.name) == 0 && !_ld_wl.output_manager) {
+      /* version 2 also names the outputs */
       _ld_wl.output_manager = (struct zxdg_output_manager_v1 *)wl_registry_bind(
-         reg, name, &zxdg_output_manager_v1_interface, 1);
+         reg, name, &zxdg_output_manager_v1_interface, version < 2 ? version : 2);
    } else if (strcmp(interface, wl_output_interface.name) == 0) {
       _ld_wl_output_added(name, version);
    } else if (strcmp(interface, wl_seat_interface.name) == 0) {
@@ -69,17 +77,25 @@ static void on_global_remove(void *, struct wl_registry *, uint32_t name)
 
 static const struct wl_registry_listener registry_listener = { on_global, on_global_remove };
 
-int wayland_display_live(void)
-{
-   const char *name = getenv("WAYLAND_DISPLAY");
+static void close_all(int wait_ms);
 
-   if (!name || !name[0])
-      return 0;
-   struct wl_display *d = wl_display_connect(NULL);
-   if (!d)
-      return 0;
-   wl_display_disconnect(d);
-   return 1;
+/* open_failed:
+ *  Ends a start that did not succeed: one line naming the compositor at
+ *  name and what it lacked (what, or the broken connection's err), none
+ *  for a quit signal; everything kept goes. -1.
+ */
+static int open_failed(const char *name, const char *what, int err)
+{
+   char place[512];
+
+   _ld_wl_display_place(name, place, sizeof(place));
+   if (what)
+      fprintf(stderr, "lumidaisy: the Wayland compositor at %s offers no %s\n", place, what);
+   else if (err != EINTR)
+      fprintf(stderr, "lumidaisy: the Wayland compositor at %s did not answer: %s\n", place,
+              strerror(err));
+   close_all(0);   /* a compositor that has not answered gets no goodbye */
+   return -1;
 }
 
 int outputs_open(void)
@@ -87,23 +103,28 @@ int outputs_open(void)
    if (_ld_wl.display)
       return 0;
    memset(&_ld_wl, 0, sizeof(_ld_wl));
-   _ld_wl.display = wl_display_connect(NULL);
-   if (!_ld_wl.display)
+   const char *name = _ld_wl_display_name();
+   _ld_wl.display = _ld_wl_connect(name);
+   if (!_ld_wl.display) {
+      _ld_wl_say_no_compositor(name, errno);
       return -1;
+   }
    _ld_wl.registry = wl_display_get_registry(_ld_wl.display);
    wl_registry_add_listener(_ld_wl.registry, &registry_listener, NULL);
 
-   /* the globals, then the outputs' modes and the first configures */
-   if (wl_display_roundtrip(_ld_wl.display) < 0 || !_ld_wl.compositor || !_ld_wl.shm ||
-       (!_ld_wl.layer_shell && !_ld_wl.wm_base)) {
-      outputs_close();
-      return -1;
-   }
+   /* the globals, then the outputs' modes and the first configures; a
+    * quit signal ends any of these waits */
+   if (_ld_wl_wait_reply(-1, 1) != 0)
+      return open_failed(name, NULL, errno);
+   if (!_ld_wl.compositor)
+      return open_failed(name, "wl_compositor", 0);
+   if (!_ld_wl.shm)
+      return open_failed(name, "shared memory (wl_shm)", 0);
+   if (!_ld_wl.layer_shell && !_ld_wl.wm_base)
+      return open_failed(name, "shell (wlr-layer-shell or xdg-shell)", 0);
    _ld_wl_outputs_cover();   /* also asks for the places of outputs bound before the manager */
-   if (wl_display_roundtrip(_ld_wl.display) < 0 || wl_display_roundtrip(_ld_wl.display) < 0) {
-      outputs_close();
-      return -1;
-   }
+   if (_ld_wl_wait_reply(-1, 1) != 0 || _ld_wl_wait_reply(-1, 1) != 0)
+      return open_failed(name, NULL, errno);
    return 0;
 }
 
@@ -140,12 +161,17 @@ int outputs_events(int wait_ms)
    while (wl_display_prepare_read(d) != 0)
       if (wl_display_dispatch_pending(d) < 0)
          return lost();
-   if (wl_display_flush(d) < 0 && errno != EAGAIN) {
-      wl_display_cancel_read(d);
-      return lost();
+   short out = 0;
+   if (wl_display_flush(d) < 0) {
+      if (errno != EAGAIN) {
+         wl_display_cancel_read(d);
+         return lost();
+      }
+      out = POLLOUT;   /* a stopped compositor's socket is full: wake when it takes more */
    }
 
-   struct pollfd fds[2] = { { wl_display_get_fd(d), POLLIN, 0 }, { quit_wake_fd(), POLLIN, 0 } };
+   struct pollfd fds[2] = { { wl_display_get_fd(d), (short)(POLLIN | out), 0 },
+                            { quit_wake_fd(), POLLIN, 0 } };
    int n = poll(fds, fds[1].fd >= 0 ? 2 : 1, wait_ms);
    if (n > 0 && (fds[0].revents & (POLLIN | POLLERR | POLLHUP))) {
       if (wl_display_read_events(d) < 0)
@@ -158,7 +184,11 @@ int outputs_events(int wait_ms)
    return take_bits();
 }
 
-void outputs_close(void)
+/* close_all:
+ *  Removes every surface and disconnects, after waiting up to wait_ms for
+ *  the compositor to take the goodbye.
+ */
+static void close_all(int wait_ms)
 {
    if (!_ld_wl.display)
       return;
@@ -176,8 +206,16 @@ void outputs_close(void)
       wl_shm_destroy(_ld_wl.shm);
    if (_ld_wl.compositor)
       wl_compositor_destroy(_ld_wl.compositor);
-   wl_registry_destroy(_ld_wl.registry);
-   wl_display_roundtrip(_ld_wl.display);
+   if (_ld_wl.registry)
+      wl_registry_destroy(_ld_wl.registry);
+   /* the compositor takes our goodbye, or we go without its answer */
+   if (wait_ms > 0)
+      _ld_wl_wait_reply(wait_ms, 0);
    wl_display_disconnect(_ld_wl.display);
    memset(&_ld_wl, 0, sizeof(_ld_wl));
+}
+
+void outputs_close(void)
+{
+   close_all(CLOSE_WAIT_MS);
 }

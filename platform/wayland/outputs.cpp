@@ -14,6 +14,8 @@
 #undef namespace
 #endif
 
+#include <errno.h>
+#include <stdio.h>
 #include <string.h>
 
 #define SAVER_TITLE "Lumidaisy Screen Saver"
@@ -23,8 +25,10 @@ struct output {
    int id;                        /* the output's global name */
    struct wl_output *wo;
    struct zxdg_output_v1 *xo;     /* its logical place, where offered */
-   int x, y;                      /* place in the layout */
+   char name[64];                 /* the compositor's name for it, where told */
+   int x, y;                      /* place in the layout, logical */
    int mode_w, mode_h;            /* current mode, 0 until told */
+   int scale;                     /* its integer scale, 1 until told */
    struct wl_surface *surface;
    struct zwlr_layer_surface_v1 *layer;
    struct xdg_surface *xdg;
@@ -32,31 +36,79 @@ struct output {
    int pending_w, pending_h;      /* a toplevel's size until its surface's configure */
    int configured;
    int cfg_w, cfg_h;              /* size the compositor asked for; 0 lets us pick */
-   int w, h;                      /* the surface's size, 0 while unknown */
+   int w, h;                      /* its buffers' size in pixels, 0 while unknown */
+   int buffer_scale;              /* pixels a logical unit of the surface holds */
+   int refused;                   /* no buffers of that size could be had */
    struct wl_callback *frame;     /* the compositor has not yet shown our last picture */
    struct _ld_wl_buffer_set buffers;
 };
 
 static struct output outputs[OUTPUTS_MAX];
 
+/* surface_scale:
+ *  The buffer scale o's surface takes: the output's integer scale where
+ *  the compositor lets a surface take one, else 1.
+ */
+static int surface_scale(const struct output *o)
+{
+   return _ld_wl.compositor_version >= 3 && o->scale > 1 ? o->scale : 1;
+}
+
+/* pixels:
+ *  A logical length at scale in pixels; where the compositor left the
+ *  size to us (logical 0), the mode's pixels cut to a multiple of scale.
+ *  Lengths past INT_MAX come out as INT_MAX, which no buffer takes.
+ */
+static int pixels(int logical, int mode, int scale)
+{
+   if (logical <= 0)
+      return mode > 0 ? mode - mode % scale : 0;
+   long long n = (long long)logical * scale;
+   return n > 0x7fffffff ? 0x7fffffff : (int)n;
+}
+
+/* refuse:
+ *  One line for an output whose buffers could not be had (err from
+ *  _ld_wl_buffers_make); it is not listed until its size changes.
+ */
+static void refuse(struct output *o, int err)
+{
+   char name[80];
+
+   if (o->name[0])
+      snprintf(name, sizeof(name), "%s", o->name);
+   else
+      snprintf(name, sizeof(name), "#%d", o->id);
+   fprintf(stderr, "lumidaisy: output %s (%dx%d) is too large to show: %s\n", name, o->w, o->h,
+           err == EOVERFLOW ? "a picture of that size passes 2 GiB" : strerror(err));
+   o->refused = 1;
+}
+
 /* update_size:
- *  The surface's size from its configure, or, where that left it to us
- *  (0 x 0), the output's mode; a change drops the buffers and tells the
- *  program.
+ *  The size of the surface's buffers, in pixels: the logical size of its
+ *  configure (or, where that left it to us, the output's mode) at the
+ *  output's scale. A new size makes new buffers at once, so that an output
+ *  too large for them is refused (with one line) before the program makes
+ *  its scene; a change tells the program.
  */
 static void update_size(struct output *o)
 {
+   int scale = surface_scale(o);
    int w = 0, h = 0;
 
    if (o->configured) {
-      w = o->cfg_w > 0 ? o->cfg_w : o->mode_w;
-      h = o->cfg_h > 0 ? o->cfg_h : o->mode_h;
+      w = pixels(o->cfg_w, o->mode_w, scale);
+      h = pixels(o->cfg_h, o->mode_h, scale);
    }
+   o->buffer_scale = scale;
    if (w == o->w && h == o->h)
       return;
    o->w = w;
    o->h = h;
+   o->refused = 0;
    _ld_wl_buffers_free(&o->buffers);
+   if (w > 0 && h > 0 && o->surface && _ld_wl_buffers_make(&o->buffers, w, h) != 0)
+      refuse(o, errno);
    _ld_wl.bits |= OUTPUTS_CHANGED;
 }
 
@@ -86,8 +138,9 @@ static void on_output_done(void *data, struct wl_output *)
    update_size((struct output *)data);
 }
 
-static void on_scale(void *, struct wl_output *, int32_t)
+static void on_scale(void *data, struct wl_output *, int32_t factor)
 {
+   ((struct output *)data)->scale = factor > 1 ? factor : 1;
 }
 
 static void on_text(void *, struct wl_output *, const char *)
@@ -115,12 +168,18 @@ static void on_xo_done(void *, struct zxdg_output_v1 *)
 {
 }
 
+static void on_xo_name(void *data, struct zxdg_output_v1 *, const char *name)
+{
+   struct output *o = (struct output *)data;
+   snprintf(o->name, sizeof(o->name), "%s", name ? name : "");
+}
+
 static void on_xo_text(void *, struct zxdg_output_v1 *, const char *)
 {
 }
 
 static const struct zxdg_output_v1_listener xdg_output_listener = {
-   on_logical_position, on_logical_size, on_xo_done, on_xo_text, on_xo_text
+   on_logical_position, on_logical_size, on_xo_done, on_xo_name, on_xo_text
 };
 
 /* ask_place:
@@ -271,10 +330,13 @@ static void drop_surface(struct output *o)
    _ld_wl_buffers_free(&o->buffers);
    o->configured = 0;
    o->w = o->h = 0;
+   o->refused = 0;
 }
 
 void _ld_wl_output_added(uint32_t name, uint32_t version)
 {
+   static int told;
+
    for (int i = 0; i < OUTPUTS_MAX; i++) {
       struct output *o = &outputs[i];
       if (o->used)
@@ -282,6 +344,8 @@ void _ld_wl_output_added(uint32_t name, uint32_t version)
       memset(o, 0, sizeof(*o));
       o->used = 1;
       o->id = (int)name;
+      o->scale = 1;
+      o->buffer_scale = 1;
       o->wo = (struct wl_output *)wl_registry_bind(_ld_wl.registry, name, &wl_output_interface,
                                                    version < 2 ? version : 2);
       wl_output_add_listener(o->wo, &output_listener, o);
@@ -289,6 +353,9 @@ void _ld_wl_output_added(uint32_t name, uint32_t version)
       cover(o);
       return;
    }
+   if (!told)
+      fprintf(stderr, "lumidaisy: more than %d outputs: the others stay uncovered\n", OUTPUTS_MAX);
+   told = 1;
 }
 
 int _ld_wl_output_removed(uint32_t name)
@@ -345,13 +412,13 @@ int outputs_list(int *ids, RECT *places, int max)
 
    for (int i = 0; i < OUTPUTS_MAX && n < max; i++) {
       struct output *o = &outputs[i];
-      if (!o->used || !o->surface || o->w <= 0 || o->h <= 0)
+      if (!o->used || !o->surface || o->w <= 0 || o->h <= 0 || o->refused)
          continue;
       ids[n] = o->id;
-      places[n].left = o->x;
-      places[n].top = o->y;
-      places[n].right = o->x + o->w;
-      places[n].bottom = o->y + o->h;
+      places[n].left = (long)o->x * o->buffer_scale;   /* long: no overflow */
+      places[n].top = (long)o->y * o->buffer_scale;
+      places[n].right = places[n].left + o->w;
+      places[n].bottom = places[n].top + o->h;
       n++;
    }
    return n;
@@ -364,17 +431,18 @@ int output_show(int id, BITMAP *bmp, const RGB *pal)
    for (int i = 0; i < OUTPUTS_MAX; i++)
       if (outputs[i].used && outputs[i].id == id)
          o = &outputs[i];
-   if (!o || !o->surface || o->w <= 0 || !bmp || bmp->w != o->w || bmp->h != o->h || o->frame)
-      return 0;
-   if (!o->buffers.map && _ld_wl_buffers_make(&o->buffers, o->w, o->h) != 0)
+   if (!o || !o->surface || o->w <= 0 || o->refused || !bmp || bmp->w != o->w ||
+       bmp->h != o->h || o->frame)
       return 0;
    struct _ld_wl_buffer *b = _ld_wl_buffers_idle(&o->buffers);
    if (!b)
       return 0;
 
    convert_bitmap_xrgb(bmp, pal, b->pixels, o->buffers.stride, o->w, o->h);
+   if (_ld_wl.compositor_version >= 3)
+      wl_surface_set_buffer_scale(o->surface, o->buffer_scale);
    wl_surface_attach(o->surface, b->buffer, 0, 0);
-   wl_surface_damage(o->surface, 0, 0, o->w, o->h);
+   wl_surface_damage(o->surface, 0, 0, o->w / o->buffer_scale, o->h / o->buffer_scale);
    o->frame = wl_surface_frame(o->surface);
    wl_callback_add_listener(o->frame, &frame_listener, o);
    wl_surface_commit(o->surface);

@@ -6,7 +6,7 @@
 
 #include "platform/winapi.h"
 
-#define OUTPUTS_MAX      16   /* outputs served at once */
+#define OUTPUTS_MAX      64   /* outputs served at once */
 #define OUTPUTS_GONE     1    /* the compositor went away */
 #define OUTPUTS_INPUT    2    /* a key or button press, scroll, pointer movement */
 #define OUTPUTS_CHANGED  4    /* an output came, went or changed size */
@@ -30,8 +30,10 @@ int outputs_open(void);
 int outputs_events(int wait_ms);
 
 /* outputs_list: the outputs whose surface has a size: their ids, and their
- * places in the compositor's layout (size of the surface), up to max;
- * returns how many. */
+ * places in pixels (the layout's place times the output's integer scale;
+ * the size of the surface's buffers, which is the output's own pixels),
+ * up to max; an output refused as too large is not listed. Returns how
+ * many. */
 int outputs_list(int *ids, RECT *places, int max);
 
 /* output_show: the whole of the 8-bit bmp (the surface's size) through pal

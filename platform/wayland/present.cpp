@@ -20,8 +20,10 @@ static int wl_open(int how, unsigned long, const char *, char *why, int why_size
       snprintf(why, (size_t)why_size, "a Wayland compositor hands out no windows to draw in");
       return -1;
    }
+   /* a compositor that is not there, or fails us, has been named in a
+    * line of its own */
    if (outputs_open() != 0) {
-      snprintf(why, (size_t)why_size, "no Wayland compositor to show the saver on");
+      why[0] = '\0';
       return -1;
    }
    return 0;

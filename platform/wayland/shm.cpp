@@ -1,4 +1,6 @@
-/* Shared-memory buffers: three per output, in one pool. */
+/* Shared-memory buffers: three per output, each in a pool of its own, so
+ * that a pool is never larger than one buffer. */
+#include "platform/wayland/buffer_size.h"
 #include "platform/wayland/wl.h"
 
 #include <errno.h>
@@ -14,7 +16,7 @@ static void on_release(void *data, struct wl_buffer *)
 static const struct wl_buffer_listener buffer_listener = { on_release };
 
 /* shm_file:
- *  An anonymous file of size bytes, or -1.
+ *  An anonymous file of size bytes, or -1 with errno set.
  */
 static int shm_file(size_t size)
 {
@@ -24,57 +26,74 @@ static int shm_file(size_t size)
       return -1;
    while (ftruncate(fd, (off_t)size) != 0) {
       if (errno != EINTR) {
+         int saved = errno;
          close(fd);
+         errno = saved;
          return -1;
       }
    }
    return fd;
 }
 
-int _ld_wl_buffers_make(struct _ld_wl_buffer_set *set, int w, int h)
+/* buffer_make:
+ *  One buffer of size bytes (rows stride bytes apart) showing w x h
+ *  pixels, in a pool of its own. 0; -1 with errno set and b left empty.
+ */
+static int buffer_make(struct _ld_wl_buffer *b, int w, int h, int32_t stride, int32_t size)
 {
-   memset(set, 0, sizeof(*set));
-   if (w <= 0 || h <= 0 || w > 32768 || h > 32768)
-      return -1;
-
-   size_t stride = (size_t)w * 4;
-   size_t one = stride * (size_t)h;
-   size_t size = one * _LD_WL_BUFFERS;
-   int fd = shm_file(size);
+   int fd = shm_file((size_t)size);
    if (fd < 0)
       return -1;
-   void *map = mmap(NULL, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+   void *map = mmap(NULL, (size_t)size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
    if (map == MAP_FAILED) {
+      int saved = errno;
       close(fd);
+      errno = saved;
       return -1;
    }
-   struct wl_shm_pool *pool = wl_shm_create_pool(_ld_wl.shm, fd, (int32_t)size);
+   struct wl_shm_pool *pool = wl_shm_create_pool(_ld_wl.shm, fd, size);
    close(fd);
+   b->buffer = wl_shm_pool_create_buffer(pool, 0, w, h, stride, WL_SHM_FORMAT_XRGB8888);
+   wl_shm_pool_destroy(pool);
+   b->pixels = (uint32_t *)map;
+   b->map = map;
+   b->size = (size_t)size;
+   b->busy = 0;
+   wl_buffer_add_listener(b->buffer, &buffer_listener, b);
+   return 0;
+}
 
+int _ld_wl_buffers_make(struct _ld_wl_buffer_set *set, int w, int h)
+{
+   int32_t stride, size;
+
+   memset(set, 0, sizeof(*set));
+   if (_ld_wl_buffer_size(w, h, &stride, &size) != 0) {
+      errno = EOVERFLOW;
+      return -1;
+   }
    set->w = w;
    set->h = h;
-   set->stride = (int)stride;
-   set->map = map;
-   set->size = size;
+   set->stride = stride;
    for (int i = 0; i < _LD_WL_BUFFERS; i++) {
-      struct _ld_wl_buffer *b = &set->b[i];
-      b->buffer = wl_shm_pool_create_buffer(pool, (int32_t)(one * i), w, h, (int32_t)stride,
-                                            WL_SHM_FORMAT_XRGB8888);
-      b->pixels = (uint32_t *)((char *)map + one * i);
-      b->busy = 0;
-      wl_buffer_add_listener(b->buffer, &buffer_listener, b);
+      if (buffer_make(&set->b[i], w, h, stride, size) != 0) {
+         int saved = errno;
+         _ld_wl_buffers_free(set);
+         errno = saved;
+         return -1;
+      }
    }
-   wl_shm_pool_destroy(pool);
    return 0;
 }
 
 void _ld_wl_buffers_free(struct _ld_wl_buffer_set *set)
 {
-   for (int i = 0; i < _LD_WL_BUFFERS; i++)
+   for (int i = 0; i < _LD_WL_BUFFERS; i++) {
       if (set->b[i].buffer)
          wl_buffer_destroy(set->b[i].buffer);
-   if (set->map)
-      munmap(set->map, set->size);
+      if (set->b[i].map)
+         munmap(set->b[i].map, set->b[i].size);
+   }
    memset(set, 0, sizeof(*set));
 }
 

@@ -22,6 +22,7 @@ struct _ld_wl_globals {
    struct xdg_wm_base *wm_base;
    struct zwlr_layer_shell_v1 *layer_shell;
    struct zxdg_output_manager_v1 *output_manager;   /* the outputs' places, when offered */
+   uint32_t compositor_version;   /* 3 and up: surfaces take a buffer scale */
    int bits;                      /* OUTPUTS_* seen and not yet returned */
 };
 extern struct _ld_wl_globals _ld_wl;
@@ -31,18 +32,20 @@ extern struct _ld_wl_globals _ld_wl;
 struct _ld_wl_buffer {
    struct wl_buffer *buffer;
    uint32_t *pixels;
+   void *map;                     /* its memory, size bytes */
+   size_t size;
    int busy;                      /* attached; the compositor has not released it */
 };
 struct _ld_wl_buffer_set {
    int w, h, stride;              /* pixels, pixels, bytes */
-   void *map;
-   size_t size;
    struct _ld_wl_buffer b[_LD_WL_BUFFERS];
 };
 
 /* _ld_wl_buffers_make:
- *  Three w x h XRGB8888 buffers in one pool of shared memory. 0 on
- *  success; -1 with set emptied.
+ *  Three w x h XRGB8888 buffers, each in a pool of its own. 0 on success;
+ *  -1 with set emptied and errno set: EOVERFLOW when a buffer of that size
+ *  cannot be described to the compositor, else why the memory could not
+ *  be had.
  */
 int _ld_wl_buffers_make(struct _ld_wl_buffer_set *set, int w, int h);
 
@@ -55,6 +58,41 @@ void _ld_wl_buffers_free(struct _ld_wl_buffer_set *set);
  *  A buffer the compositor does not hold, or NULL.
  */
 struct _ld_wl_buffer *_ld_wl_buffers_idle(struct _ld_wl_buffer_set *set);
+
+/* _ld_wl_connect:
+ *  wl_display_connect to name (NULL: the environment's), with errno kept
+ *  from the attempt and the library's complaints dropped (its other
+ *  messages go to stderr as before).
+ */
+struct wl_display *_ld_wl_connect(const char *name);
+
+/* _ld_wl_display_name:
+ *  The name a connection tries: $WAYLAND_DISPLAY, or "wayland-0" where it
+ *  is unset or empty.
+ */
+const char *_ld_wl_display_name(void);
+
+/* _ld_wl_display_place:
+ *  Names in buf (size n) what a connection to name tries: the socket's
+ *  path, or what stands for it (a descriptor handed over in
+ *  $WAYLAND_SOCKET), and why the environment chose it.
+ */
+void _ld_wl_display_place(const char *name, char *buf, size_t n);
+
+/* _ld_wl_say_no_compositor:
+ *  The one line on stderr for a connection to name that failed with err:
+ *  "lumidaisy: no Wayland compositor at PLACE: WHY".
+ */
+void _ld_wl_say_no_compositor(const char *name, int err);
+
+/* _ld_wl_wait_reply:
+ *  Sends what is queued and takes the compositor's events until it has
+ *  answered everything asked so far, for at most timeout_ms (-1: no
+ *  bound), waking at once on a quit signal when quit_wakes. 0 once
+ *  answered; -1 on a quit signal (errno EINTR), at the bound (ETIMEDOUT),
+ *  or when the connection broke.
+ */
+int _ld_wl_wait_reply(int timeout_ms, int quit_wakes);
 
 /* _ld_wl_output_added, _ld_wl_output_removed:
  *  A wl_output global came (bound, and covered once the shell is known)

@@ -4,9 +4,32 @@
 
 #include <signal.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <sstream>
+
+/* sway_itself:
+ *  The sway process: the child of the timeout wrapper sway_start runs
+ *  (unshare gives its place to sway); 0 when there is none.
+ */
+static pid_t sway_itself(const sway_server &s)
+{
+   if (s.pid <= 0)
+      return 0;
+   std::string id = std::to_string(s.pid);
+   std::string children = read_file("/proc/" + id + "/task/" + id + "/children");
+   pid_t child = (pid_t)atoi(children.c_str());
+   return child > 0 ? child : 0;
+}
+
+/* process_state: the state letter of pid in /proc (R, S, T ...), 0 when gone. */
+static char process_state(pid_t pid)
+{
+   std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+   size_t close = stat.rfind(')');
+   return close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : 0;
+}
 
 bool sway_start(sway_server *s, const std::vector<std::string> &sizes, std::string *why)
 {
@@ -54,10 +77,27 @@ bool sway_start(sway_server *s, const std::vector<std::string> &sizes, std::stri
       *seen = "runtime folder holds no sockets yet";
       return wl && ipc;
    }, 30000, why);
+   /* and answering: a sway told to end before it is up may not end */
+   if (up && n.pid) {
+      std::string seen;
+      up = wait_for([&](std::string *note) {
+         std::string out;
+         if (run_process({ "swaymsg", "-t", "get_version" }, sway_env(n), 5000, &out) == 0)
+            return true;
+         *note = "swaymsg: " + out;
+         return false;
+      }, 30000, &seen);
+      if (!up)
+         *why = "sway never answered: " + seen;
+   }
    if (!up || n.pid == 0) {
       *why += "\n" + read_file(log);
-      if (n.pid)
+      if (n.pid) {
+         pid_t self = sway_itself(n);
+         if (self > 0)
+            kill(self, SIGKILL);
          kill_process(n.pid);
+      }
       remove_tree(n.dir);
       return false;
    }
@@ -70,9 +110,13 @@ void sway_stop(sway_server *s)
    int code;
 
    if (s->pid > 0) {
+      pid_t self = sway_itself(*s);
       kill(s->pid, SIGTERM);
-      if (!wait_process(s->pid, 20000, &code))
+      if (!wait_process(s->pid, 20000, &code)) {
+         if (self > 0)
+            kill(self, SIGKILL);   /* not left behind when the wrapper goes */
          kill_process(s->pid);
+      }
    }
    s->pid = 0;
    if (!s->dir.empty())
@@ -131,9 +175,37 @@ bool sway_grab(const sway_server &s, const std::string &output, int *w, int *h,
    return read_ppm_file(path, w, h, pixels);
 }
 
+bool sway_grab_box(const sway_server &s, int x, int y, int w, int h,
+                   std::vector<uint32_t> *pixels)
+{
+   std::string path = s.dir + "/box.ppm";
+   std::string box = std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(w) + "x" +
+                     std::to_string(h);
+   int gw, gh;
+
+   remove(path.c_str());
+   if (sway_run(s, { "grim", "-t", "ppm", "-g", box, path }, 20000) != 0)
+      return false;
+   return read_ppm_file(path, &gw, &gh, pixels) && gw == w && gh == h;
+}
+
 bool read_ppm_file(const std::string &path, int *w, int *h, std::vector<uint32_t> *pixels)
 {
    return read_ppm(read_file(path), w, h, pixels);
+}
+
+bool sway_pause(const sway_server &s, bool paused)
+{
+   pid_t pid = sway_itself(s);
+   if (pid <= 0 || kill(pid, paused ? SIGSTOP : SIGCONT) != 0)
+      return false;
+   return wait_until([&] { return (process_state(pid) == 'T') == paused; }, 20000);
+}
+
+bool sway_paused(const sway_server &s)
+{
+   pid_t pid = sway_itself(s);
+   return pid > 0 && process_state(pid) == 'T';
 }
 
 std::string sway_log(const sway_server &s)

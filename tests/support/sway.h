@@ -49,11 +49,31 @@ int sway_run(const sway_server &s, const std::vector<std::string> &argv, int tim
 bool sway_grab(const sway_server &s, const std::string &output, int *w, int *h,
                std::vector<uint32_t> *pixels);
 
+/* sway_grab_box:
+ *  The w x h box at (x, y) of the layout (logical units; pixels on an
+ *  output of scale 1) as 0xRRGGBB pixels, read with grim: cheaper than a
+ *  whole output where outputs are huge. False when it cannot be read.
+ */
+bool sway_grab_box(const sway_server &s, int x, int y, int w, int h,
+                   std::vector<uint32_t> *pixels);
+
 /* read_ppm_file:
  *  A binary PPM (P6, maxval 255) as 0xRRGGBB pixels; false when it is not
  *  one.
  */
 bool read_ppm_file(const std::string &path, int *w, int *h, std::vector<uint32_t> *pixels);
+
+/* sway_pause:
+ *  Stops sway itself (SIGSTOP; not the wrappers that started it) and
+ *  waits until it is stopped, or resumes it (SIGCONT) when paused is
+ *  false. False when sway cannot be found or does not stop.
+ */
+bool sway_pause(const sway_server &s, bool paused);
+
+/* sway_paused:
+ *  Whether sway itself is stopped right now.
+ */
+bool sway_paused(const sway_server &s);
 
 /* sway_log:
  *  What sway has written so far, for failure messages.
