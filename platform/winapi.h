@@ -5,8 +5,10 @@
  * <winalleg.h>, which must follow <allegro.h>). Elsewhere the platform
  * folder the build picks (platform/x11) implements exactly the names
  * declared below, with the behaviour the program relies on; only the
- * messages, styles and flags the program uses exist. app/, settings/ and
- * resources/ include this header and Allegro, nothing of the platform.
+ * messages, styles and flags the program uses exist. The program's other
+ * seams (system services, signals, monitors, presenters, the conversion)
+ * have headers of their own beside this one; app/, settings/ and
+ * resources/ include those and Allegro, nothing else of the platform.
  */
 #ifndef LUMIDAISY_WINAPI_H
 #define LUMIDAISY_WINAPI_H
