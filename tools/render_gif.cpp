@@ -1,5 +1,6 @@
 /* The palette cycle of a scene as a looping animated GIF, encoded by giflib. */
 #include "tools/render_gif.h"
+#include "platform/convert.h"
 #include "scene/scene.h"
 
 #include <errno.h>
@@ -63,18 +64,16 @@ static int put_loop_extension(GifFileType *gif)
  */
 static int put_frame(GifFileType *gif, BITMAP *bmp, int delay, GifPixelType *row)
 {
-   PALETTE shown;
    GifColorType colors[PAL_SIZE];
    GraphicsControlBlock gcb;
    GifByteType ext[4];
    ColorMapObject *map;
    int failed;
 
-   clamp_palette(p, shown);
    for (int i = 0; i < PAL_SIZE; i++) {
-      colors[i].Red = (GifByteType)_rgb_scale_6[shown[i].r];
-      colors[i].Green = (GifByteType)_rgb_scale_6[shown[i].g];
-      colors[i].Blue = (GifByteType)_rgb_scale_6[shown[i].b];
+      colors[i].Red = (GifByteType)palette_component_8(p[i].r);
+      colors[i].Green = (GifByteType)palette_component_8(p[i].g);
+      colors[i].Blue = (GifByteType)palette_component_8(p[i].b);
    }
    memset(&gcb, 0, sizeof(gcb));
    gcb.DisposalMode = DISPOSE_DO_NOT;
