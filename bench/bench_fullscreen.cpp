@@ -105,6 +105,10 @@ void BM_FullscreenStep(benchmark::State &state)
 void BM_Converter(benchmark::State &state)
 {
    int w = (int)state.range(0), h = (int)state.range(1);
+   if (!open_display()) {
+      state.SkipWithError("the library cannot start");
+      return;
+   }
    BITMAP *pic = create_bitmap_ex(8, w, h);
    std::vector<uint32_t> out((size_t)w * h);
 
