@@ -101,8 +101,13 @@ start_build() {
 
 # wait_build PART:
 #  Waits for PART's build; when it failed, shows the end of its output.
+declare -A built
 wait_build() {
-   if ! wait "${builder[$1]}"; then
+   if [ -z "${built[$1]:-}" ]; then
+      wait "${builder[$1]}"
+      built[$1]=$?
+   fi
+   if [ "${built[$1]}" -ne 0 ]; then
       echo "the $1 build failed; the end of its output:"
       tail -n 40 "$logs/$1.log"
       return 1
@@ -111,6 +116,7 @@ wait_build() {
 
 previous=""
 for part in "${parts[@]}"; do
+   [ -z "${builder[$part]:-}" ] || continue
    case "$part" in
       windows) start_build windows 10 ;;
       *) start_build "$part" 5 "$previous"; previous="$part" ;;
