@@ -13,6 +13,12 @@
 # once. Independent test programs run in parallel (ctest -j); a failing
 # end-to-end test leaves a screenshot, the window list and the programs'
 # output in BUILD/test-artifacts/.
+#
+# The builds run in the background, at a lower priority than the tests: the
+# plain build first, then the sanitized one while the plain tests run; the
+# Windows build (Allegro and the saver) alongside, on what CPU is left, since
+# the end-to-end tests mostly wait on their display servers. A part waits for
+# its own build; a failed build shows the end of its output.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -50,15 +56,80 @@ ctest_in() {
    (cd "$dir" && ctest --output-on-failure -j "$jobs" "$@" "${extra[@]}")
 }
 
+# The builds, silent (their output goes to a log, shown when one fails).
+# The plain build also builds the Windows tests' Linux side when the Windows
+# part runs.
+build_plain() {
+   local win=()
+   if [[ " ${parts[*]} " == *" windows "* ]]; then
+      win=(-DLUMIDAISY_WIN_DIR="$PWD/build-win")
+   fi
+   cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${win[@]}" &&
+   cmake --build build -j "$jobs"
+}
+
+build_sanitized() {
+   cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIDAISY_SANITIZE=ON -DLUMIDAISY_BENCH=OFF &&
+   cmake --build build-asan -j "$jobs"
+}
+
+build_windows() {
+   bash scripts/build-windows.sh build-win
+}
+
+logs="$(mktemp -d)"
+trap 'rm -rf "$logs"' EXIT
+declare -A builder
+
+# start_build PART NICENESS [AFTER]:
+#  Runs build_PART in the background at NICENESS, once AFTER's build has
+#  ended (when given), its output in $logs/PART.log.
+start_build() {
+   local part="$1" niceness="$2" after="${3:-}"
+   (
+      if [ -n "$after" ]; then
+         while [ ! -e "$logs/$after.ended" ]; do sleep 0.5; done
+      fi
+      renice -n "$niceness" -p "$BASHPID" >/dev/null
+      "build_$part" >"$logs/$part.log" 2>&1
+      code=$?
+      touch "$logs/$part.ended"
+      exit "$code"
+   ) &
+   builder[$part]=$!
+}
+
+# wait_build PART:
+#  Waits for PART's build; when it failed, shows the end of its output.
+declare -A built
+wait_build() {
+   if [ -z "${built[$1]:-}" ]; then
+      wait "${builder[$1]}"
+      built[$1]=$?
+   fi
+   if [ "${built[$1]}" -ne 0 ]; then
+      echo "the $1 build failed; the end of its output:"
+      tail -n 40 "$logs/$1.log"
+      return 1
+   fi
+}
+
+previous=""
+for part in "${parts[@]}"; do
+   [ -z "${builder[$part]:-}" ] || continue
+   case "$part" in
+      windows) start_build windows 10 ;;
+      *) start_build "$part" 5 "$previous"; previous="$part" ;;
+   esac
+done
+
 part_plain() {
-   cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null &&
-   cmake --build build -j "$jobs" >/dev/null &&
+   wait_build plain &&
    ctest_in build -LE windows
 }
 
 part_sanitized() {
-   cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIDAISY_SANITIZE=ON -DLUMIDAISY_BENCH=OFF >/dev/null &&
-   cmake --build build-asan -j "$jobs" >/dev/null &&
+   wait_build sanitized &&
    ASAN_OPTIONS="abort_on_error=0:detect_leaks=1:halt_on_error=1" \
    LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
    UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
@@ -66,7 +137,11 @@ part_sanitized() {
 }
 
 part_windows() {
-   bash scripts/build-windows.sh build-win >/dev/null &&
+   # The Windows tests' Linux side builds in the plain build's folder.
+   if [ -n "${builder[plain]:-}" ]; then
+      while [ ! -e "$logs/plain.ended" ]; do sleep 0.5; done
+   fi
+   wait_build windows &&
    cmake -S . -B build -DLUMIDAISY_WIN_DIR="$PWD/build-win" >/dev/null &&
    cmake --build build -j "$jobs" --target test_windows test_windows_monitors test_windows_installer test_windows_owner >/dev/null &&
    ctest_in build -L windows
