@@ -78,18 +78,18 @@ int build_region_scene(BITMAP *target)
    return 0;
 }
 
-int build_screen_scene(const RECT *monitors, int n)
+int build_output_scene(BITMAP *target, const RECT *monitors, int n)
 {
    RECT regions[SCENE_REGIONS_MAX];
-   int count = n >= 2 ? scene_regions(monitors, n, buffer->w, buffer->h, regions) : 0;
+   int count = n >= 2 ? scene_regions(monitors, n, target->w, target->h, regions) : 0;
 
    if (count == 0 || (count == 1 && regions[0].left == 0 && regions[0].top == 0 &&
-                      regions[0].right == buffer->w && regions[0].bottom == buffer->h))
-      return ss_init();
+                      regions[0].right == target->w && regions[0].bottom == target->h))
+      return build_region_scene(target);
 
-   clear_bitmap(buffer);
+   clear_bitmap(target);
    for (int i = 0; i < count; i++) {
-      BITMAP *part = create_sub_bitmap(buffer, regions[i].left, regions[i].top,
+      BITMAP *part = create_sub_bitmap(target, regions[i].left, regions[i].top,
                                        regions[i].right - regions[i].left,
                                        regions[i].bottom - regions[i].top);
       if (!part)
@@ -99,7 +99,5 @@ int build_screen_scene(const RECT *monitors, int n)
       if (stopped)
          return -1;
    }
-   build_palette();
-   upload_palette(p);
    return 0;
 }

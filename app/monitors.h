@@ -25,15 +25,15 @@ int scene_regions(const RECT *monitors, int n, int w, int h, RECT *out);
  */
 int build_region_scene(BITMAP *target);
 
-/* build_screen_scene:
- *  Builds the scene into buffer (the screen's size) from the settings
- *  record as it stands, as ss_init does. When n, the number of monitors
- *  (as get_monitor_rects gives them), is two or more and they do not all
- *  show the same whole screen, buffer is cleared to index 0 and each
- *  region of scene_regions gets its own scene, drawn at its size into its
- *  part of buffer; one palette serves them all. 0 when built, -1 when the stop
- *  check ended it early.
+/* build_output_scene:
+ *  Draws the scene into target (an output's picture) from the settings
+ *  record as it stands, as ss_init draws it into buffer; the palette is
+ *  left alone. When n, the number of monitors the output spans, is two or
+ *  more and they do not all show the whole picture, target is cleared to
+ *  index 0 and each region of scene_regions gets its own scene, drawn at
+ *  its size into its part of target; one palette serves them all. 0 when
+ *  built, -1 when the stop check ended it early.
  */
-int build_screen_scene(const RECT *monitors, int n);
+int build_output_scene(BITMAP *target, const RECT *monitors, int n);
 
 #endif

@@ -109,16 +109,9 @@ static int build_scene(output_scene *s)
 {
    RECT mon[MONITORS_ASKED];
    int n = pr->monitors(s->id, mon, MONITORS_ASKED);
-   PALETTE now;
-   BITMAP *saved = buffer;
 
-   memcpy(now, p, sizeof(PALETTE));
    clear_bitmap(s->pic);
-   buffer = s->pic;
-   int r = build_screen_scene(mon, n);
-   buffer = saved;
-   memcpy(p, now, sizeof(PALETTE));
-   return r;
+   return build_output_scene(s->pic, mon, n);
 }
 
 /* sync_scenes:
