@@ -75,6 +75,34 @@ void convert_8_to_8(const uint8_t *src, ptrdiff_t src_stride, void *dst, ptrdiff
    convert_rows(src, src_stride, dst, dst_stride, w, h, table);
 }
 
+int convert_8_to_pixels(const uint8_t *src, ptrdiff_t src_stride, void *dst,
+                        ptrdiff_t dst_stride, int w, int h, const unsigned long table[256],
+                        int bytes)
+{
+   if (bytes == 4) {
+      uint32_t t[256];
+      for (int i = 0; i < 256; i++)
+         t[i] = (uint32_t)table[i];
+      convert_8_to_32(src, src_stride, dst, dst_stride, w, h, t);
+   }
+   else if (bytes == 2) {
+      uint16_t t[256];
+      for (int i = 0; i < 256; i++)
+         t[i] = (uint16_t)table[i];
+      convert_8_to_16(src, src_stride, dst, dst_stride, w, h, t);
+   }
+   else if (bytes == 1) {
+      uint8_t t[256];
+      for (int i = 0; i < 256; i++)
+         t[i] = (uint8_t)table[i];
+      convert_8_to_8(src, src_stride, dst, dst_stride, w, h, t);
+   }
+   else {
+      return -1;
+   }
+   return 0;
+}
+
 ptrdiff_t bitmap_stride(BITMAP *bmp)
 {
    /* rows of a memory bitmap are bmp->line[y]; their distance is constant */

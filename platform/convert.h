@@ -41,6 +41,15 @@ void convert_8_to_16(const uint8_t *src, ptrdiff_t src_stride, void *dst, ptrdif
 void convert_8_to_8(const uint8_t *src, ptrdiff_t src_stride, void *dst, ptrdiff_t dst_stride,
                     int w, int h, const uint8_t table[256]);
 
+/* convert_8_to_pixels:
+ *  The conversion for pixels of bytes bytes (4, 2 or 1) in the host's byte
+ *  order, through table, which holds each index's pixel value (cut to the
+ *  pixel's size). 0 when converted; -1, nothing written, for another size.
+ */
+int convert_8_to_pixels(const uint8_t *src, ptrdiff_t src_stride, void *dst,
+                        ptrdiff_t dst_stride, int w, int h, const unsigned long table[256],
+                        int bytes);
+
 /* convert_bitmap_xrgb:
  *  The whole of the 8-bit bmp through pal into dst, a w x h XRGB8888
  *  picture of dst_stride bytes a row; bmp is cut to w x h, and the part of

@@ -75,6 +75,36 @@ struct presenter {
    void (*close)(void);
 };
 
+/* present_one_output:
+ *  outputs for a presenter that shows one w x h picture over all it
+ *  covers: output 0 at (0, 0); none while w or h is not positive.
+ */
+static inline int present_one_output(int *ids, RECT *places, int max, int w, int h)
+{
+   if (max < 1 || w <= 0 || h <= 0)
+      return 0;
+   ids[0] = 0;
+   places[0].left = places[0].top = 0;
+   places[0].right = w;
+   places[0].bottom = h;
+   return 1;
+}
+
+/* present_one_output_monitors:
+ *  monitors for such a presenter: the n monitors of list for output 0 (up
+ *  to max), none for any other id.
+ */
+static inline int present_one_output_monitors(int id, const RECT *list, int n, RECT *out, int max)
+{
+   if (id != 0)
+      return 0;
+   if (n > max)
+      n = max;
+   for (int i = 0; i < n; i++)
+      out[i] = list[i];
+   return n;
+}
+
 /* presenters: the platform's presenters in the order they are preferred
  * when the user names none, NULL-terminated. */
 extern const presenter *const presenters[];

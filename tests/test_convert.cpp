@@ -7,6 +7,7 @@
 #include "tests/support/allegro_none.h"
 
 #include <gtest/gtest.h>
+#include <string.h>
 #include <vector>
 
 /* widened:
@@ -117,6 +118,50 @@ TEST_P(ConvertSizes, EveryPixelItsColourAndNothingElse)
    {
       SCOPED_TRACE("8-bit");
       check_sizes(c, table8, convert_8_to_8);
+   }
+
+   /* the same through the conversion chosen by pixel size */
+   unsigned long wide32[256], wide16[256], wide8[256];
+   for (int i = 0; i < 256; i++) {
+      wide32[i] = table32[i];
+      wide16[i] = table16[i] | 0xABCD0000ul;   /* bits beyond the pixel are cut */
+      wide8[i] = table8[i] | 0x1200ul;
+   }
+   struct {
+      const char *name;
+      const unsigned long *wide;
+      int bytes;
+   } sized[] = { { "by size, 4 bytes", wide32, 4 }, { "by size, 2 bytes", wide16, 2 },
+                 { "by size, 1 byte", wide8, 1 } };
+   for (const auto &z : sized) {
+      SCOPED_TRACE(z.name);
+      auto by_size = [&](const uint8_t *src, ptrdiff_t ss, void *dst, ptrdiff_t ds, int w, int h,
+                         const void *) {
+         EXPECT_EQ(convert_8_to_pixels(src, ss, dst, ds, w, h, z.wide, z.bytes), 0);
+      };
+      if (z.bytes == 4)
+         check_sizes(c, table32, by_size);
+      else if (z.bytes == 2)
+         check_sizes(c, table16, by_size);
+      else
+         check_sizes(c, table8, by_size);
+   }
+}
+
+/* Pixel sizes it has no conversion for are refused, nothing written. */
+TEST(Convert, OtherPixelSizesAreRefused)
+{
+   unsigned long table[256];
+   uint8_t src[6] = { 1, 2, 3, 4, 5, 6 };
+   uint8_t dst[32];
+
+   for (int i = 0; i < 256; i++)
+      table[i] = 0x010203ul * (unsigned long)i;
+   for (int bytes : { 0, 3, 5, 8 }) {
+      memset(dst, 0x5A, sizeof(dst));
+      EXPECT_EQ(convert_8_to_pixels(src, 3, dst, 9, 3, 2, table, bytes), -1) << bytes;
+      for (uint8_t d : dst)
+         ASSERT_EQ(d, 0x5A) << "written for " << bytes << " bytes";
    }
 }
 

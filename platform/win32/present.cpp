@@ -22,27 +22,6 @@ static int pic_w, pic_h;
 static BITMAP *shown_pic;            /* the picture on the screen */
 static BITMAP *converted;            /* a deeper screen's copy of it */
 static int mx, my;                   /* the reference mouse position */
-static volatile int retrace_ticks;
-
-/* retrace_tick:
- *  A timer at the retrace's rate, for waits where no graphics mode is set.
- */
-static void retrace_tick(void)
-{
-   retrace_ticks++;
-}
-END_OF_STATIC_FUNCTION(retrace_tick)
-
-/* install_pacing:
- *  The library's timer, without which rest() returns at once.
- */
-static void install_pacing(void)
-{
-   LOCK_VARIABLE(retrace_ticks);
-   LOCK_FUNCTION(retrace_tick);
-   install_timer();
-   install_int_ex(retrace_tick, BPS_TO_TIMER(70));
-}
 
 /* set_screen_resolution:
  *  Sets the 8-bit full-screen mode at the desktop's resolution (1024x768
@@ -127,7 +106,7 @@ static int win_open(int how, unsigned long, const char *title, char *why, int wh
    monitor_count = get_monitor_rects(monitors, MONITORS_MAX);
    install_keyboard();
    install_mouse();
-   install_pacing();
+   install_timer();   /* without it rest() returns at once */
    install_quit_signals();
    set_color_depth(8);
 
@@ -153,24 +132,12 @@ static int win_open(int how, unsigned long, const char *title, char *why, int wh
 
 static int win_outputs(int *ids, RECT *places, int max)
 {
-   if (!opened || max < 1)
-      return 0;
-   ids[0] = 0;
-   places[0].left = places[0].top = 0;
-   places[0].right = pic_w;
-   places[0].bottom = pic_h;
-   return 1;
+   return opened ? present_one_output(ids, places, max, pic_w, pic_h) : 0;
 }
 
 static int win_monitors(int id, RECT *out, int max)
 {
-   int n = id == 0 ? monitor_count : 0;
-
-   if (n > max)
-      n = max;
-   for (int i = 0; i < n; i++)
-      out[i] = monitors[i];
-   return n;
+   return present_one_output_monitors(id, monitors, monitor_count, out, max);
 }
 
 /* input_bits:
@@ -207,30 +174,19 @@ static int win_events(int wait_ms)
 static void convert_picture(BITMAP *pic, const RGB *pal)
 {
    int depth = bitmap_color_depth(converted);
-   int shown[256];
+   unsigned long shown[256];
 
    for (int i = 0; i < 256; i++)
-      shown[i] = makecol_depth(depth, palette_component_8(pal[i].r),
-                               palette_component_8(pal[i].g), palette_component_8(pal[i].b));
-   if (depth == 32) {
-      uint32_t table[256];
-      for (int i = 0; i < 256; i++)
-         table[i] = (uint32_t)shown[i];
-      convert_8_to_32(pic->line[0], bitmap_stride(pic), converted->line[0],
-                      bitmap_stride(converted), pic->w, pic->h, table);
-   }
-   else if (depth == 15 || depth == 16) {
-      uint16_t table[256];
-      for (int i = 0; i < 256; i++)
-         table[i] = (uint16_t)shown[i];
-      convert_8_to_16(pic->line[0], bitmap_stride(pic), converted->line[0],
-                      bitmap_stride(converted), pic->w, pic->h, table);
-   }
-   else {
-      for (int y = 0; y < pic->h; y++)
-         for (int x = 0; x < pic->w; x++)
-            putpixel(converted, x, y, shown[pic->line[y][x]]);
-   }
+      shown[i] = (unsigned long)makecol_depth(depth, palette_component_8(pal[i].r),
+                                              palette_component_8(pal[i].g),
+                                              palette_component_8(pal[i].b));
+   if (convert_8_to_pixels(pic->line[0], bitmap_stride(pic), converted->line[0],
+                           bitmap_stride(converted), pic->w, pic->h, shown,
+                           (depth + 7) / 8) == 0)
+      return;
+   for (int y = 0; y < pic->h; y++)
+      for (int x = 0; x < pic->w; x++)
+         putpixel(converted, x, y, (int)shown[pic->line[y][x]]);
 }
 
 static void win_show(int id, BITMAP *pic, const RGB *pal)

@@ -370,32 +370,16 @@ static int host_byte_order(void)
  */
 static void translate_8(const unsigned long *pixel, BITMAP *bmp, XImage *img)
 {
-   int native = (img->byte_order == host_byte_order());
-   ptrdiff_t stride = bitmap_stride(bmp);
+   int bits = img->bits_per_pixel;
 
-   if (native && img->bits_per_pixel == 32) {
-      uint32_t table[256];
-      for (int i = 0; i < 256; i++)
-         table[i] = (uint32_t)pixel[i];
-      convert_8_to_32(bmp->line[0], stride, img->data, img->bytes_per_line, bmp->w, bmp->h, table);
-   }
-   else if (native && img->bits_per_pixel == 16) {
-      uint16_t table[256];
-      for (int i = 0; i < 256; i++)
-         table[i] = (uint16_t)pixel[i];
-      convert_8_to_16(bmp->line[0], stride, img->data, img->bytes_per_line, bmp->w, bmp->h, table);
-   }
-   else if (img->bits_per_pixel == 8) {
-      uint8_t table[256];
-      for (int i = 0; i < 256; i++)
-         table[i] = (uint8_t)pixel[i];
-      convert_8_to_8(bmp->line[0], stride, img->data, img->bytes_per_line, bmp->w, bmp->h, table);
-   }
-   else {
-      for (int y = 0; y < bmp->h; y++)
-         for (int x = 0; x < bmp->w; x++)
-            XPutPixel(img, x, y, pixel[bmp->line[y][x]]);
-   }
+   /* bytes have no order: 8-bit pixels always go the common way */
+   if ((bits == 8 || img->byte_order == host_byte_order()) && bits % 8 == 0 &&
+       convert_8_to_pixels(bmp->line[0], bitmap_stride(bmp), img->data, img->bytes_per_line,
+                           bmp->w, bmp->h, pixel, bits / 8) == 0)
+      return;
+   for (int y = 0; y < bmp->h; y++)
+      for (int x = 0; x < bmp->w; x++)
+         XPutPixel(img, x, y, pixel[bmp->line[y][x]]);
 }
 
 /* translate_true_colour:

@@ -333,26 +333,16 @@ static int x11_events(int wait_ms)
 
 static int x11_outputs(int *ids, RECT *places, int max)
 {
-   if (!display || gone || max < 1 || width <= 0 || height <= 0)
+   if (!display || gone)
       return 0;
    given_w = width;
    given_h = height;
-   ids[0] = 0;
-   places[0].left = places[0].top = 0;
-   places[0].right = width;
-   places[0].bottom = height;
-   return 1;
+   return present_one_output(ids, places, max, width, height);
 }
 
 static int x11_monitors(int id, RECT *out, int max)
 {
-   int n = full_screen ? monitor_count : 0;
-
-   if (id != 0 || n > max)
-      n = id != 0 ? 0 : max;
-   for (int i = 0; i < n; i++)
-      out[i] = monitors[i];
-   return n;
+   return present_one_output_monitors(id, monitors, full_screen ? monitor_count : 0, out, max);
 }
 
 /* release_cells:
@@ -401,7 +391,6 @@ static int cell_of(int i)
 {
    return i * cell_count / 256;
 }
-
 
 /* store_cells:
  *  pal into the cells: each cell gets the colour of the first index that
