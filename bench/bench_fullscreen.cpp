@@ -1,9 +1,9 @@
 /* One full-screen cycling step without its waits: the rotation of p and
  * the X11 presenter showing the picture through it, which turns the whole
  * 8-bit picture into the display's true-colour pixels and puts them on
- * the screen. Measured on a private Xvfb next to the common conversion
- * alone and a plain 8-bit to 32-bit conversion of the same frame through a
- * 256-entry table, so the figures read as ratios.
+ * the screen. Measured on a private Xvfb next to a plain 8-bit to 32-bit
+ * conversion of the same frame through a 256-entry table, so the figures
+ * read as ratios. (The common conversion alone is bench_wayland's step.)
  */
 #include "platform/convert.h"
 #include "platform/present.h"
@@ -101,28 +101,6 @@ void BM_FullscreenStep(benchmark::State &state)
    destroy_bitmap(pic);
 }
 
-/* The common conversion that every presenter uses, with its table. */
-void BM_Converter(benchmark::State &state)
-{
-   int w = (int)state.range(0), h = (int)state.range(1);
-   if (!open_display()) {
-      state.SkipWithError("the library cannot start");
-      return;
-   }
-   BITMAP *pic = create_bitmap_ex(8, w, h);
-   std::vector<uint32_t> out((size_t)w * h);
-
-   fill_scene(pic);
-   for (auto _ : state) {
-      ss_rotate();
-      convert_bitmap_xrgb(pic, p, out.data(), (ptrdiff_t)w * 4, w, h);
-      benchmark::DoNotOptimize(out.data());
-      benchmark::ClobberMemory();
-   }
-   state.SetItemsProcessed(state.iterations() * (int64_t)w * h);
-   destroy_bitmap(pic);
-}
-
 /* The baseline: the same frame turned into 32-bit pixels through the same
  * palette, in memory. */
 void BM_Convert8To32(benchmark::State &state)
@@ -153,7 +131,6 @@ void BM_Convert8To32(benchmark::State &state)
 }
 
 BENCHMARK(BM_Convert8To32)->Args({ 1920, 1080 })->Args({ 3840, 2160 })->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Converter)->Args({ 1920, 1080 })->Args({ 3840, 2160 })->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullscreenStep)->Args({ 1920, 1080 })->Args({ 3840, 2160 })->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,7 @@
 /* The Wayland saver's cost:
  *  - WaylandStep: one cycling step without its waits, the rotation of p
- *    and the picture turned into an XRGB8888 buffer through it, next to
+ *    and the picture turned into an XRGB8888 buffer through it by the
+ *    conversion every presenter uses, next to
  *    Convert8To32, a plain 8-bit to 32-bit conversion of the same frame
  *    through a 256-entry table, so the figures read as ratios;
  *  - SaverCpuShare: the whole program on a private headless sway with one
