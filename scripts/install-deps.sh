@@ -1,22 +1,36 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Lumidaisy need.
 # Idempotent: says nothing and touches nothing when every package is present.
+#
+#   bash scripts/install-deps.sh [build]
+#
+# With "build", only what building the Linux program, its tests and its
+# benchmarks needs (compilers, libraries, headers, protocol files), so that
+# a caller can start building while the rest comes in; without it, all.
 set -euo pipefail
 
-packages=(
+build_packages=(
   build-essential cmake pkg-config
   liballegro4-dev
   libx11-dev libxext-dev libxinerama-dev libxrandr-dev
   libgtest-dev libbenchmark-dev libgif-dev
+  libwayland-dev libxkbcommon-dev wayland-protocols librust-wayland-protocols-dev
+)
+other_packages=(
   xvfb xauth x11-utils xdotool x11-xserver-utils imagemagick
   xscreensaver xsecurelock xserver-xephyr valgrind
   xserver-xorg-core xserver-xorg-video-dummy
   dpkg-dev fakeroot util-linux lintian
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 patch
   wine wine64 fonts-wine nsis
-  libwayland-dev libxkbcommon-dev wayland-protocols librust-wayland-protocols-dev
   sway grim wtype swayidle weston
 )
+
+case "${1:-}" in
+  build) packages=("${build_packages[@]}") ;;
+  "") packages=("${build_packages[@]}" "${other_packages[@]}") ;;
+  *) echo "usage: $0 [build]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

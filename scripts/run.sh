@@ -10,8 +10,8 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build"
 
-echo "installing the Debian packages that are missing (none after the first time)..."
-bash "$root/scripts/install-deps.sh"
+echo "installing the Debian packages that building needs (none after the first time)..."
+bash "$root/scripts/install-deps.sh" build
 
 echo "configuring $build (RelWithDebInfo, the build the tests use)..."
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo

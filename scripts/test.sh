@@ -17,8 +17,10 @@
 # The builds run in the background, at a lower priority than the tests: the
 # plain build first, then the sanitized one while the plain tests run; the
 # Windows build (Allegro and the saver) alongside, on what CPU is left, since
-# the end-to-end tests mostly wait on their display servers. A part waits for
-# its own build; a failed build shows the end of its output.
+# the end-to-end tests mostly wait on their display servers. The packages
+# that only the tests and the Windows build need are installed meanwhile. A
+# part waits for its own build and those packages; a failed build or
+# install shows the end of its output.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -38,7 +40,9 @@ if ! [[ "$repeat" =~ ^[0-9]+$ ]]; then
 fi
 [ ${#parts[@]} -gt 0 ] || parts=(plain sanitized windows)
 
-bash scripts/install-deps.sh || exit 1
+# What building needs first; the rest (display servers, hosts, Wine, the
+# cross compiler) comes in the background while the builds run.
+bash scripts/install-deps.sh build || exit 1
 jobs=$(nproc)
 start_all=$SECONDS
 summary=()
@@ -71,6 +75,10 @@ build_plain() {
 build_sanitized() {
    cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIDAISY_SANITIZE=ON -DLUMIDAISY_BENCH=OFF &&
    cmake --build build-asan -j "$jobs"
+}
+
+build_deps() {
+   bash scripts/install-deps.sh
 }
 
 build_windows() {
@@ -108,27 +116,34 @@ wait_build() {
       built[$1]=$?
    fi
    if [ "${built[$1]}" -ne 0 ]; then
-      echo "the $1 build failed; the end of its output:"
+      if [ "$1" = deps ]; then
+         echo "installing the packages failed; the end of its output:"
+      else
+         echo "the $1 build failed; the end of its output:"
+      fi
       tail -n 40 "$logs/$1.log"
       return 1
    fi
 }
 
+start_build deps 0
 previous=""
 for part in "${parts[@]}"; do
    [ -z "${builder[$part]:-}" ] || continue
    case "$part" in
-      windows) start_build windows 10 ;;
+      windows) start_build windows 10 deps ;;
       *) start_build "$part" 5 "$previous"; previous="$part" ;;
    esac
 done
 
 part_plain() {
+   wait_build deps &&
    wait_build plain &&
    ctest_in build -LE windows
 }
 
 part_sanitized() {
+   wait_build deps &&
    wait_build sanitized &&
    ASAN_OPTIONS="abort_on_error=0:detect_leaks=1:halt_on_error=1" \
    LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
