@@ -6,27 +6,53 @@
 #include "app/host.h"
 #include "scene/styles.h"
 #include "settings/config.h"
+#include "settings/flags.h"
 #include "tests/support/process.h"
 
 #include <gtest/gtest.h>
 
+#include <limits.h>
 #include <string.h>
 #include <string>
 #include <vector>
 
 namespace {
 
-/* A row added without raising SETTING_ROWS is refused by the compiler; one
- * counted but left out is an empty row, caught here.
+/* The rows are counted from the table itself, within the room the flags
+ * keep for them; every row is whole, and its repair keeps its own range
+ * and default and says what it does.
  */
 TEST(SettingsTable, EveryRowIsCompleteAndItsOwn)
 {
-   for (int i = 0; i < SETTING_ROWS; i++) {
+   ASSERT_GT(setting_row_count, 0);
+   ASSERT_LE(setting_row_count, SETTING_ROWS_MAX);
+   for (int i = 0; i < setting_row_count; i++) {
       const setting_row &row = setting_rows[i];
       ASSERT_TRUE(row.section && row.key && row.value) << "row " << i;
       ASSERT_TRUE(row.flag.name && row.flag.value && row.flag.help) << row.key;
       EXPECT_EQ(strncmp(row.flag.name, "--", 2), 0) << row.key;
       EXPECT_EQ(repair_setting(&row, row.default_value), row.default_value) << row.key;
+      char note[64];
+      describe_repair(&row, note, sizeof(note));
+      if (row.repair == REPAIR_NONE) {
+         EXPECT_STREQ(note, "") << row.key;
+      }
+      else {
+         ASSERT_TRUE(row.repair == REPAIR_ZERO_OUTSIDE || row.repair == REPAIR_CLAMP ||
+                     row.repair == REPAIR_DEFAULT_OUTSIDE) << row.key;
+         EXPECT_LE(row.lo, row.hi) << row.key;
+         EXPECT_NE(strstr(note, (std::to_string(row.lo) + ".." + std::to_string(row.hi)).c_str()), nullptr)
+            << row.key << ": " << note;
+         for (int v : { row.lo, row.hi })
+            EXPECT_EQ(repair_setting(&row, v), v) << row.key;
+         for (long v : { (long)row.lo - 1, (long)row.hi + 1, (long)INT_MIN, (long)INT_MAX }) {
+            if (v >= row.lo && v <= row.hi)
+               continue;
+            int r = repair_setting(&row, (int)v);
+            EXPECT_TRUE((r >= row.lo && r <= row.hi) || (row.repair == REPAIR_ZERO_OUTSIDE && r == 0))
+               << row.key << ": " << v << " repaired to " << r;
+         }
+      }
       if (row.control.kind != CONTROL_NONE) {
          EXPECT_TRUE(row.control.id && row.control.label) << row.key;
       }
@@ -150,7 +176,7 @@ TEST_F(InstalledDocs, TheManPageListsEveryFlagOfTheTable)
    }
    EXPECT_NE(section.find(".BI " + man_escaped(color_flag.name) + " \" " + color_flag.value + "\""),
              std::string::npos);
-   EXPECT_EQ(count(section, ".BI "), (size_t)SETTING_ROWS + 1) << "a flag that is not in the table";
+   EXPECT_EQ(count(section, ".BI "), (size_t)setting_row_count + 1) << "a flag that is not in the table";
    EXPECT_EQ(man.find('@'), std::string::npos) << "a marker left in the page";
 }
 
@@ -158,7 +184,7 @@ TEST_F(InstalledDocs, TheSettingsFileShowsEveryControlOfTheTable)
 {
    size_t controls = 0;
 
-   for (int i = 0; i < SETTING_ROWS; i++) {
+   for (int i = 0; i < setting_row_count; i++) {
       const setting_row &row = setting_rows[i];
       const setting_control &c = row.control;
       std::string flag = row.flag.name;
