@@ -12,8 +12,10 @@
 #define MOIRE_MAX_STEPS (1 << 25)
 
 /* moire_step:
- *  The accumulator's step q = 256/steps in double precision, for steps in
- *  0..MOIRE_MAX_STEPS-1. 0 gives an infinite step: one circle.
+ *  The accumulator's step q = 256/steps in double precision. 0 gives an
+ *  infinite step: one circle; so does any steps outside
+ *  0..MOIRE_MAX_STEPS-1, which the settings store never leaves there, so
+ *  that the pattern always ends.
  */
 double moire_step(int steps);
 

@@ -21,7 +21,7 @@ static const double moire_pi = 3.141592653589793;
 
 double moire_step(int steps)
 {
-   if (steps == 0)
+   if (steps <= 0 || steps >= MOIRE_MAX_STEPS)
       return HUGE_VAL;
    return 256.0 / steps;
 }

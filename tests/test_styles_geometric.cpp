@@ -416,8 +416,16 @@ TEST_F(Styles, MoireStepsThatNeverEndDrawTheDefault)
    moire_steps = 0;
    BITMAP *zero = draw_filled(draw_style_moire, 0, 90, 60, SENTINEL_A);
    EXPECT_TRUE(same_pixels(one, zero));
-   destroy_bitmap(one);
    destroy_bitmap(zero);
+
+   /* set around the settings store, they still end: one circle */
+   for (int steps : { -1, 1 << 25 }) {
+      moire_steps = steps;
+      BITMAP *bmp = draw_filled(draw_style_moire, 0, 90, 60, SENTINEL_A);
+      EXPECT_TRUE(same_pixels(bmp, one)) << "moire_steps " << steps;
+      destroy_bitmap(bmp);
+   }
+   destroy_bitmap(one);
 }
 
 TEST_F(Styles, MoireLastCircleOverTheFirstTakesTheNextIndex)
