@@ -4,11 +4,18 @@
 #ifndef LUMIDAISY_MOIRE_H
 #define LUMIDAISY_MOIRE_H
 
+/* The steps the pattern can be drawn with are 0..MOIRE_MAX_STEPS-1: below
+ * 0 the accumulator falls, and from 2^25 up adding q no longer moves it, so
+ * the turn would never finish. The settings store repairs moire_steps into
+ * that range.
+ */
+#define MOIRE_MAX_STEPS (1 << 25)
+
 /* moire_step:
- *  The accumulator's step q = 256/steps in double precision. Steps that
- *  would never finish the turn (negative, or 2^25 and up, where adding q
- *  no longer moves g) count as the default 2000. 0 gives an infinite step:
- *  one circle.
+ *  The accumulator's step q = 256/steps in double precision. 0 gives an
+ *  infinite step: one circle; so does any steps outside
+ *  0..MOIRE_MAX_STEPS-1, which the settings store never leaves there, so
+ *  that the pattern always ends.
  */
 double moire_step(int steps);
 

@@ -17,16 +17,11 @@
 #include <math.h>
 #include <stdlib.h>
 
-#define MOIRE_DEFAULT_STEPS 2000
-#define MOIRE_MAX_STEPS     (1 << 25)
-
 static const double moire_pi = 3.141592653589793;
 
 double moire_step(int steps)
 {
-   if (steps < 0 || steps >= MOIRE_MAX_STEPS)
-      steps = MOIRE_DEFAULT_STEPS;
-   if (steps == 0)
+   if (steps <= 0 || steps >= MOIRE_MAX_STEPS)
       return HUGE_VAL;
    return 256.0 / steps;
 }

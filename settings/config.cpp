@@ -4,6 +4,7 @@
  * routines; the file reaches the disk when the library is shut down.
  */
 #include "settings/config.h"
+#include "scene/moire.h"
 #include "scene/scene.h"
 #include "scene/styles.h"
 #include "platform/system.h"
@@ -47,7 +48,7 @@ static const setting_choice direction_choices[] = {
    { NULL, NULL, 0 },
 };
 
-const setting_row setting_rows[SETTING_ROWS] = {
+const setting_row setting_rows[] = {
    { "settings", "style", &style, 6, REPAIR_ZERO_OUTSIDE, 0, STYLE_COUNT - 1, true,
      { "--style", "N", "pattern style" },
      { CONTROL_LIST, "style", "Style from the settings file", NULL, NULL, 0, 0, style_choices } },
@@ -65,13 +66,19 @@ const setting_row setting_rows[SETTING_ROWS] = {
    { "settings", "image_emboss_distance", &emboss_distance, 128, REPAIR_NONE, 0, 0, true,
      { "--emboss-distance", "E", "overlay palette offset, modulo 256" },
      { CONTROL_SLIDER, "emboss-distance", "Emboss distance", "0", "255", 0, 255, NULL } },
-   { "settings", "style5_steps", &moire_steps, 2000, REPAIR_NONE, 0, 0, false,
+   /* steps the moire cannot draw, its turn never finishing, are the default */
+   { "settings", "style5_steps", &moire_steps, 2000, REPAIR_DEFAULT_OUTSIDE, 0, MOIRE_MAX_STEPS - 1,
+     false,
      { "--moire-steps", "M", "moire density, about M circles" },
      { CONTROL_SLIDER, "moire-steps", "Moir\xc3\xa9 density", "Sparse", "Dense", 100, 10000, NULL } },
    { "settings", "total_colors", &total_colors, 8, REPAIR_CLAMP, 3, COLOR_SLOTS, false,
      { "--total-colors", "N", "colour slots in the gradient" },
      { CONTROL_SPIN, "total-colors", "Number of colours", NULL, NULL, 3, COLOR_SLOTS, NULL } },
 };
+
+const int setting_row_count = (int)(sizeof(setting_rows) / sizeof(setting_rows[0]));
+static_assert(sizeof(setting_rows) / sizeof(setting_rows[0]) <= SETTING_ROWS_MAX,
+              "SETTING_ROWS_MAX too small for the settings table");
 
 const flag_text color_flag = {
    "--color", "I:R,G,B", "colour slot I (0..7), each component stored as its low byte"
@@ -94,6 +101,8 @@ int repair_setting(const setting_row *row, int value)
       return (value < row->lo || value > row->hi) ? 0 : value;
    if (row->repair == REPAIR_CLAMP)
       return (value < row->lo) ? row->lo : (value > row->hi) ? row->hi : value;
+   if (row->repair == REPAIR_DEFAULT_OUTSIDE)
+      return (value < row->lo || value > row->hi) ? row->default_value : value;
    return value;
 }
 
@@ -104,7 +113,7 @@ void set_setting(const setting_row *row, int value)
 
 void load_default_settings(void)
 {
-   for (int i = 0; i < SETTING_ROWS; i++)
+   for (int i = 0; i < setting_row_count; i++)
       set_setting(&setting_rows[i], setting_rows[i].default_value);
    memset(color, 0, sizeof(color));
    memcpy(color, default_colors, sizeof(default_colors));
@@ -129,7 +138,7 @@ void read_config(void)
       memcpy(config_path, buf, sizeof(config_path));
    }
 
-   for (i = 0; i < SETTING_ROWS; i++) {
+   for (i = 0; i < setting_row_count; i++) {
       const setting_row *row = &setting_rows[i];
       set_setting(row, get_config_int(row->section, row->key, row->default_value));
    }
@@ -189,7 +198,7 @@ static void store_written_keys(const char *file)
    bool repaired = false;
    int i;
 
-   for (i = 0; i < SETTING_ROWS; i++) {
+   for (i = 0; i < setting_row_count; i++) {
       const setting_row *row = &setting_rows[i];
       if (row->written && !get_config_string(row->section, row->key, NULL))
          missing = true;
@@ -201,7 +210,7 @@ static void store_written_keys(const char *file)
       repaired = true;
    }
 
-   for (i = 0; i < SETTING_ROWS; i++) {
+   for (i = 0; i < setting_row_count; i++) {
       const setting_row *row = &setting_rows[i];
       if (row->written)
          set_config_int(row->section, row->key, *row->value);

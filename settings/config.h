@@ -6,13 +6,14 @@
 
 #include <allegro.h>
 
-#define SETTING_ROWS   7
-#define DEFAULT_COLORS 8
+#define SETTING_ROWS_MAX 32   /* room for the rows of setting_rows[] */
+#define DEFAULT_COLORS   8
 
 /* How loading makes a value valid: keep it, replace anything outside
- * lo..hi by 0, or clamp it to lo..hi.
+ * lo..hi by 0, clamp it to lo..hi, or replace anything outside lo..hi by
+ * the row's default.
  */
-enum { REPAIR_NONE, REPAIR_ZERO_OUTSIDE, REPAIR_CLAMP };
+enum { REPAIR_NONE, REPAIR_ZERO_OUTSIDE, REPAIR_CLAMP, REPAIR_DEFAULT_OUTSIDE };
 
 /* The control XScreenSaver's settings window shows for a setting: none, a
  * list of choices (the first entry keeps the settings file's value), a
@@ -67,9 +68,11 @@ struct setting_row {
 
 /* Every integer setting, in the order write_config stores the written ones:
  * style, image, image_direction, style_direction, image_emboss_distance,
- * then style5_steps and total_colors.
+ * then style5_steps and total_colors. setting_row_count is the number of
+ * rows, as the table itself gives it; never more than SETTING_ROWS_MAX.
  */
-extern const setting_row setting_rows[SETTING_ROWS];
+extern const setting_row setting_rows[];
+extern const int setting_row_count;
 
 /* The flag of a colour slot, "--color I:R,G,B"; the colour sections are not
  * rows of their own.
@@ -88,7 +91,8 @@ extern const RGB default_colors[DEFAULT_COLORS];
 void set_setting(const setting_row *row, int value);
 
 /* repair_setting:
- *  value as loading leaves it for row: kept, 0 outside lo..hi, or clamped.
+ *  value as loading leaves it for row: kept, 0 outside lo..hi, clamped, or
+ *  the row's default outside lo..hi.
  */
 int repair_setting(const setting_row *row, int value);
 

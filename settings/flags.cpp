@@ -87,7 +87,7 @@ static bool option_name(const char *arg, bool single_dash, char *name)
 
 /* find_option, find_flag:
  *  The index of name among options[], or the settings row whose flag it
- *  is (SETTING_ROWS for --color); -1 when none.
+ *  is (setting_row_count for --color); -1 when none.
  */
 static int find_option(const char *name, const cmdline_option *options, int count)
 {
@@ -99,10 +99,10 @@ static int find_option(const char *name, const cmdline_option *options, int coun
 
 static int find_flag(const char *name)
 {
-   for (int i = 0; i < SETTING_ROWS; i++)
+   for (int i = 0; i < setting_row_count; i++)
       if (strcmp(name, setting_rows[i].flag.name) == 0)
          return i;
-   return (strcmp(name, color_flag.name) == 0) ? SETTING_ROWS : -1;
+   return (strcmp(name, color_flag.name) == 0) ? setting_row_count : -1;
 }
 
 bool is_long_option(const char *arg, const cmdline_option *options, int count, bool single_dash)
@@ -164,7 +164,7 @@ int read_argument(int argc, char **argv, int *a, const cmdline_option *options, 
       *which = option;
       return ARG_OPTION;
    }
-   if (flag == SETTING_ROWS) {
+   if (flag == setting_row_count) {
       if (parse_color(*value, flags) == 0)
          return ARG_SETTING;
    }
@@ -183,6 +183,8 @@ void describe_repair(const setting_row *row, char *out, int size)
       snprintf(out, size, "outside %d..%d: 0", row->lo, row->hi);
    else if (row->repair == REPAIR_CLAMP)
       snprintf(out, size, "clamped to %d..%d", row->lo, row->hi);
+   else if (row->repair == REPAIR_DEFAULT_OUTSIDE)
+      snprintf(out, size, "outside %d..%d: %d", row->lo, row->hi, row->default_value);
    else
       out[0] = '\0';
 }
@@ -207,7 +209,7 @@ void print_settings_usage(FILE *f)
 {
    char note[64];
 
-   for (int i = 0; i < SETTING_ROWS; i++) {
+   for (int i = 0; i < setting_row_count; i++) {
       const setting_row *row = &setting_rows[i];
       describe_repair(row, note, sizeof(note));
       print_usage_line(f, row->flag.name, row->flag.value, row->flag.help, note);
@@ -223,7 +225,7 @@ void print_options_usage(FILE *f, const cmdline_option *options, int count)
 
 void apply_settings_flags(const settings_flags *f)
 {
-   for (int i = 0; i < SETTING_ROWS; i++)
+   for (int i = 0; i < setting_row_count; i++)
       if (f->set[i])
          set_setting(&setting_rows[i], f->value[i]);
    for (int i = 0; i < DEFAULT_COLORS; i++) {

@@ -18,8 +18,8 @@ struct flag_color {
  * setting_rows, color[i].set for colour slot i.
  */
 struct settings_flags {
-   bool set[SETTING_ROWS];
-   int value[SETTING_ROWS];
+   bool set[SETTING_ROWS_MAX];
+   int value[SETTING_ROWS_MAX];
    flag_color color[DEFAULT_COLORS];
 };
 
@@ -77,7 +77,8 @@ void print_options_usage(FILE *f, const cmdline_option *options, int count);
 
 /* describe_repair:
  *  The repair row applies, as text for a help line ("outside 0..7: 0",
- *  "clamped to 3..32"), or "" when it keeps any value.
+ *  "clamped to 3..32", "outside 0..33554431: 2000"), or "" when it keeps
+ *  any value.
  */
 void describe_repair(const setting_row *row, char *out, int size);
 

@@ -282,7 +282,13 @@ const repair_case repairs[] = {
    { "settings", "total_colors",          "33",          32 },
    { "settings", "style_direction",       "2",           2 },
    { "settings", "image_direction",       "0",           0 },
-   { "settings", "style5_steps",          "-7",          -7 },
+   /* moire steps that would never finish the turn: the default */
+   { "settings", "style5_steps",          "-7",          2000 },
+   { "settings", "style5_steps",          "-1",          2000 },
+   { "settings", "style5_steps",          "0",           0 },
+   { "settings", "style5_steps",          "33554431",    33554431 },
+   { "settings", "style5_steps",          "33554432",    2000 },
+   { "settings", "style5_steps",          "2147483647",  2000 },
    { "settings", "image_emboss_distance", "1000",        1000 },
    { "settings", "style",                 "",            6 },    /* empty value: default */
    { "color3",   "r",                     "64",          64 },

@@ -160,7 +160,7 @@ TEST(HostCommandLine, WindowIdsInHexAndDecimal)
 
 int row_of_flag(const char *flag)
 {
-   for (int i = 0; i < SETTING_ROWS; i++)
+   for (int i = 0; i < setting_row_count; i++)
       if (strcmp(setting_rows[i].flag.name, flag) == 0)
          return i;
    return -1;
@@ -224,7 +224,7 @@ TEST(HostCommandLine, HostOptionsAreIgnoredAndFlagsKept)
       { "--style", 3 }, { "--image", 1 }, { "--direction", -1 }, { "--image-direction", 0 },
       { "--emboss-distance", 300 }, { "--moire-steps", 0 }, { "--total-colors", 99 },
    };
-   ASSERT_EQ(sizeof(given) / sizeof(given[0]), (size_t)SETTING_ROWS) << "a setting without a case";
+   ASSERT_EQ(sizeof(given) / sizeof(given[0]), (size_t)setting_row_count) << "a setting without a case";
    for (const auto &g : given) {
       int row = row_of_flag(g.flag);
       ASSERT_GE(row, 0) << g.flag;
@@ -266,7 +266,8 @@ TEST(Usage, HelpPrintsEveryOptionAndExitsZero)
       std::string out;
       ASSERT_EQ(run_process({ LUMIDAISY_BIN, help }, { "DISPLAY", "XSCREENSAVER_WINDOW" }, 30000, &out), 0)
          << out;
-      for (const setting_row &row : setting_rows) {
+      for (int i = 0; i < setting_row_count; i++) {
+         const setting_row &row = setting_rows[i];
          std::string line = std::string(row.flag.name) + " " + row.flag.value;
          size_t at = out.find(line);
          ASSERT_NE(at, std::string::npos) << line << " missing from:\n" << out;

@@ -6,27 +6,53 @@
 #include "app/host.h"
 #include "scene/styles.h"
 #include "settings/config.h"
+#include "settings/flags.h"
 #include "tests/support/process.h"
 
 #include <gtest/gtest.h>
 
+#include <limits.h>
 #include <string.h>
 #include <string>
 #include <vector>
 
 namespace {
 
-/* A row added without raising SETTING_ROWS is refused by the compiler; one
- * counted but left out is an empty row, caught here.
+/* The rows are counted from the table itself, within the room the flags
+ * keep for them; every row is whole, and its repair keeps its own range
+ * and default and says what it does.
  */
 TEST(SettingsTable, EveryRowIsCompleteAndItsOwn)
 {
-   for (int i = 0; i < SETTING_ROWS; i++) {
+   ASSERT_GT(setting_row_count, 0);
+   ASSERT_LE(setting_row_count, SETTING_ROWS_MAX);
+   for (int i = 0; i < setting_row_count; i++) {
       const setting_row &row = setting_rows[i];
       ASSERT_TRUE(row.section && row.key && row.value) << "row " << i;
       ASSERT_TRUE(row.flag.name && row.flag.value && row.flag.help) << row.key;
       EXPECT_EQ(strncmp(row.flag.name, "--", 2), 0) << row.key;
       EXPECT_EQ(repair_setting(&row, row.default_value), row.default_value) << row.key;
+      char note[64];
+      describe_repair(&row, note, sizeof(note));
+      if (row.repair == REPAIR_NONE) {
+         EXPECT_STREQ(note, "") << row.key;
+      }
+      else {
+         ASSERT_TRUE(row.repair == REPAIR_ZERO_OUTSIDE || row.repair == REPAIR_CLAMP ||
+                     row.repair == REPAIR_DEFAULT_OUTSIDE) << row.key;
+         EXPECT_LE(row.lo, row.hi) << row.key;
+         EXPECT_NE(strstr(note, (std::to_string(row.lo) + ".." + std::to_string(row.hi)).c_str()), nullptr)
+            << row.key << ": " << note;
+         for (int v : { row.lo, row.hi })
+            EXPECT_EQ(repair_setting(&row, v), v) << row.key;
+         for (long v : { (long)row.lo - 1, (long)row.hi + 1, (long)INT_MIN, (long)INT_MAX }) {
+            if (v >= row.lo && v <= row.hi)
+               continue;
+            int r = repair_setting(&row, (int)v);
+            EXPECT_TRUE((r >= row.lo && r <= row.hi) || (row.repair == REPAIR_ZERO_OUTSIDE && r == 0))
+               << row.key << ": " << v << " repaired to " << r;
+         }
+      }
       if (row.control.kind != CONTROL_NONE) {
          EXPECT_TRUE(row.control.id && row.control.label) << row.key;
       }
@@ -42,9 +68,21 @@ TEST(SettingsTable, EveryRowIsCompleteAndItsOwn)
    }
 }
 
+/* read_page:
+ *  The installed man page at path, or at path ".gz" compressed.
+ */
+std::string read_page(const std::string &path)
+{
+   std::string text;
+   if (path_exists(path))
+      return read_file(path);
+   EXPECT_EQ(run_process({ "gzip", "-dc", path + ".gz" }, {}, 30000, &text), 0) << text;
+   return text;
+}
+
 class InstalledDocs : public ::testing::Test {
 protected:
-   static std::string prefix, man, xml;
+   static std::string prefix, man, render_man, xml;
 
    static void SetUpTestSuite()
    {
@@ -52,20 +90,15 @@ protected:
       prefix = make_temp_dir();
       ASSERT_EQ(run_process({ CMAKE_COMMAND, "--install", LUMIDAISY_BINARY_DIR, "--prefix", prefix },
                             {}, 120000, &out), 0) << out;
-      std::string page = prefix + "/share/man/man6/lumidaisy.6";
-      if (path_exists(page)) {
-         man = read_file(page);
-      }
-      else {
-         ASSERT_EQ(run_process({ "gzip", "-dc", page + ".gz" }, {}, 30000, &man), 0) << man;
-      }
+      man = read_page(prefix + "/share/man/man6/lumidaisy.6");
+      render_man = read_page(prefix + "/share/man/man1/lumidaisy-render.1");
       xml = read_file(prefix + "/share/xscreensaver/config/lumidaisy.xml");
    }
 
    static void TearDownTestSuite() { remove_tree(prefix); }
 };
 
-std::string InstalledDocs::prefix, InstalledDocs::man, InstalledDocs::xml;
+std::string InstalledDocs::prefix, InstalledDocs::man, InstalledDocs::render_man, InstalledDocs::xml;
 
 /* man_escaped:
  *  text as a man page writes it: every '-' a minus sign.
@@ -129,13 +162,19 @@ host_options flags_of(const std::string &arg)
    return opt;
 }
 
-TEST_F(InstalledDocs, TheManPageListsEveryFlagOfTheTable)
+/* expect_flags_of_table:
+ *  The section "SETTINGS FLAGS" of a man page holds an entry per row (its
+ *  flag, help, key, default and the range of its repair) and --color, and
+ *  no other flag.
+ */
+void expect_flags_of_table(const std::string &page)
 {
-   size_t from = man.find(".SH SETTINGS FLAGS");
+   size_t from = page.find(".SH SETTINGS FLAGS");
    ASSERT_NE(from, std::string::npos);
-   std::string section = man.substr(from, man.find(".SH ", from + 1) - from);
+   std::string section = page.substr(from, page.find(".SH ", from + 1) - from);
 
-   for (const setting_row &row : setting_rows) {
+   for (int i = 0; i < setting_row_count; i++) {
+      const setting_row &row = setting_rows[i];
       std::string tag = ".BI " + man_escaped(row.flag.name) + " \" " + row.flag.value + "\"\n";
       size_t at = section.find(tag);
       ASSERT_NE(at, std::string::npos) << row.flag.name;
@@ -150,15 +189,28 @@ TEST_F(InstalledDocs, TheManPageListsEveryFlagOfTheTable)
    }
    EXPECT_NE(section.find(".BI " + man_escaped(color_flag.name) + " \" " + color_flag.value + "\""),
              std::string::npos);
-   EXPECT_EQ(count(section, ".BI "), (size_t)SETTING_ROWS + 1) << "a flag that is not in the table";
-   EXPECT_EQ(man.find('@'), std::string::npos) << "a marker left in the page";
+   EXPECT_EQ(count(section, ".BI "), (size_t)setting_row_count + 1) << "a flag that is not in the table";
+   EXPECT_EQ(page.find('@'), std::string::npos) << "a marker left in the page";
+}
+
+TEST_F(InstalledDocs, TheManPagesListEveryFlagOfTheTable)
+{
+   for (const std::string *page : { &man, &render_man }) {
+      SCOPED_TRACE(page == &man ? "lumidaisy.6" : "lumidaisy-render.1");
+      expect_flags_of_table(*page);
+   }
+   /* the render tool's own options keep their entries beside them */
+   for (const char *own : { "--size", "--steps", "--fill", "--seed", "--palette-out", "--frames" })
+      EXPECT_NE(render_man.find(".TP\n.BI " + man_escaped(own) + " \""), std::string::npos) << own;
+   for (const char *own : { "--loop", "--help" })
+      EXPECT_NE(render_man.find(".TP\n.B " + man_escaped(own) + "\n"), std::string::npos) << own;
 }
 
 TEST_F(InstalledDocs, TheSettingsFileShowsEveryControlOfTheTable)
 {
    size_t controls = 0;
 
-   for (int i = 0; i < SETTING_ROWS; i++) {
+   for (int i = 0; i < setting_row_count; i++) {
       const setting_row &row = setting_rows[i];
       const setting_control &c = row.control;
       std::string flag = row.flag.name;
@@ -225,6 +277,44 @@ TEST_F(InstalledDocs, TheStyleListNamesEveryStyle)
       EXPECT_NE(xml.find("_label=\"" + std::string(style_table[o->value].name) + "\""), std::string::npos);
    }
    EXPECT_EQ(n, STYLE_COUNT);
+}
+
+/* block_of:
+ *  The lines of text from the line begin to the line end, both included;
+ *  "" without them.
+ */
+std::string block_of(const std::string &text, const std::string &begin, const std::string &end)
+{
+   size_t from = text.find("\n" + begin + "\n");
+   size_t to = (from == std::string::npos) ? from : text.find("\n" + end + "\n", from);
+   if (to == std::string::npos)
+      return "";
+   return text.substr(from + 1, to + end.size() + 2 - (from + 1));
+}
+
+/* The README's list of settings flags is what make_docs writes from the
+ * table, and names every flag with its help.
+ */
+TEST(Readme, TheListOfSettingsFlagsIsTheTables)
+{
+   const std::string begin = "<!-- settings flags: written by make_docs from setting_rows[], do not edit -->";
+   const std::string end = "<!-- end of settings flags -->";
+   std::string dir = make_temp_dir(), out;
+   ASSERT_EQ(run_process({ MAKE_DOCS_BIN, "--readme", LUMIDAISY_SOURCE_DIR "/README.md", dir + "/README.md" },
+                         {}, 30000, &out), 0) << out;
+   std::string made = block_of(read_file(dir + "/README.md"), begin, end);
+   std::string committed = block_of(read_file(LUMIDAISY_SOURCE_DIR "/README.md"), begin, end);
+   remove_tree(dir);
+
+   ASSERT_FALSE(committed.empty()) << "README.md lacks the marker lines of its list of settings flags";
+   EXPECT_EQ(committed, made) << "README.md's list of settings flags differs from the settings table; "
+                                 "write it again with: cmake --build build --target readme";
+   for (int i = 0; i < setting_row_count; i++) {
+      const setting_row &row = setting_rows[i];
+      std::string flag = "`" + std::string(row.flag.name) + " " + row.flag.value + "` | " + row.flag.help;
+      EXPECT_NE(made.find(flag), std::string::npos) << flag;
+   }
+   EXPECT_EQ(count(made, "\n| `--"), (size_t)setting_row_count + 1) << made;
 }
 
 }  // namespace

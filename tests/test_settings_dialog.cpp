@@ -9,11 +9,15 @@
 #include "scene/styles.h"
 #include "app/settings.h"
 #include "tests/support/allegro_none.h"
+#include "tests/support/process.h"
 
 #include <allegro.h>
 #include <gtest/gtest.h>
 
+#include <map>
+#include <stdlib.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -425,6 +429,184 @@ TEST(DialogLayout, TemplateKeepsItsShapeAndEveryControlFits)
       else if (kind == DM_TEXT) {
          EXPECT_LE(r.y + 3 * text_height(font) + 2 * DL_LINE_GAP, l.h);
       }
+   }
+}
+
+/* ---- the Windows resource script holds the same dialog ---- */
+
+typedef std::map<std::string, std::string> define_map;
+
+/* read_defines:
+ *  Every "#define NAME VALUE" of the file at path into defines, the value
+ *  without its trailing comment.
+ */
+void read_defines(const std::string &path, define_map *defines)
+{
+   std::string text = read_file(path);
+   ASSERT_FALSE(text.empty()) << path;
+   size_t at = 0;
+   while ((at = text.find("#define ", at)) != std::string::npos) {
+      size_t eol = text.find('\n', at);
+      std::string line = text.substr(at + 8, eol - at - 8);
+      at = eol;
+      size_t comment = line.find("/*");
+      if (comment != std::string::npos)
+         line.erase(comment);
+      size_t blank = line.find_first_of(" \t");
+      if (blank == std::string::npos)
+         continue;
+      std::string name = line.substr(0, blank);
+      std::string value = line.substr(blank);
+      value.erase(0, value.find_first_not_of(" \t"));
+      value.erase(value.find_last_not_of(" \t\r") + 1);
+      (*defines)[name] = value;
+   }
+}
+
+/* evaluate:
+ *  A resource script expression: numbers and defined names joined by '|',
+ *  in any parentheses, a number possibly negative. Adds a failure for a
+ *  name it does not know.
+ */
+long evaluate(const std::string &expr, const define_map &defines, int depth = 0)
+{
+   std::string flat;
+   for (char c : expr)
+      if (c != '(' && c != ')')
+         flat += c;
+   long value = 0;
+   size_t from = 0;
+   for (;;) {
+      size_t bar = flat.find('|', from);
+      std::string term = flat.substr(from, bar == std::string::npos ? std::string::npos : bar - from);
+      term.erase(0, term.find_first_not_of(" \t\n"));
+      term.erase(term.find_last_not_of(" \t\n") + 1);
+      if (!term.empty() && (isdigit((unsigned char)term[0]) || term[0] == '-')) {
+         value |= strtol(term.c_str(), NULL, 0);
+      }
+      else {
+         define_map::const_iterator d = defines.find(term);
+         if (d == defines.end() || depth > 8) {
+            ADD_FAILURE() << "unknown name '" << term << "' in " << expr;
+            return 0;
+         }
+         value |= evaluate(d->second, defines, depth + 1);
+      }
+      if (bar == std::string::npos)
+         return value;
+      from = bar + 1;
+   }
+}
+
+/* script_fields:
+ *  A statement's fields split at the commas outside string literals, each
+ *  trimmed; a string literal comes back as its text, C escapes resolved.
+ */
+std::vector<std::string> script_fields(const std::string &statement)
+{
+   std::vector<std::string> fields(1);
+   bool quoted = false;
+   for (size_t i = 0; i < statement.size(); i++) {
+      char c = statement[i];
+      if (quoted) {
+         if (c == '\\' && i + 1 < statement.size()) {
+            char e = statement[++i];
+            fields.back() += (e == 'n') ? '\n' : (e == 't') ? '\t' : e;
+         }
+         else if (c == '"')
+            quoted = false;
+         else
+            fields.back() += c;
+      }
+      else if (c == '"')
+         quoted = true;
+      else if (c == ',')
+         fields.emplace_back();
+      else if (c != '\n' && c != '\r' && !(c == ' ' && fields.back().empty()))
+         fields.back() += c;
+   }
+   for (std::string &f : fields)
+      f.erase(f.find_last_not_of(" \t") + 1);
+   return fields;
+}
+
+/* The settings dialog as the resource script writes it for the Windows
+ * build and as the template the X11 side shows: one dialog, the same
+ * frame, caption and font, the same controls in the same order, each of
+ * the same class, id, text, place, size and style.
+ */
+TEST(DialogTemplate, TheResourceScriptHoldsTheSameDialog)
+{
+   const std::string rc_path = LUMIDAISY_SOURCE_DIR "/platform/win32/lumidaisy.rc";
+   define_map defines;
+   read_defines(LUMIDAISY_SOURCE_DIR "/platform/winapi.h", &defines);
+   read_defines(LUMIDAISY_SOURCE_DIR "/resources/resource.h", &defines);
+   read_defines(rc_path, &defines);
+   defines["IDOK"] = std::to_string(IDOK);
+   defines["IDCANCEL"] = std::to_string(IDCANCEL);
+
+   std::string rc = read_file(rc_path);
+   size_t at = rc.find("\nIDD_SETTINGS DIALOG ");
+   ASSERT_NE(at, std::string::npos) << "no IDD_SETTINGS DIALOG in " << rc_path;
+   size_t begin = rc.find("\nBEGIN\n", at), end = rc.find("\nEND\n", at);
+   ASSERT_TRUE(begin != std::string::npos && end != std::string::npos && begin < end);
+   std::string head = rc.substr(at + 1, begin - at - 1);
+   std::string body = rc.substr(begin + 7, end - begin - 7);
+
+   const dlg_template *t = _ld_x11_find_dialog_resource(IDD_SETTINGS);
+   ASSERT_NE(t, nullptr);
+
+   /* IDD_SETTINGS DIALOG x, y, cx, cy / STYLE / CAPTION / FONT */
+   std::map<std::string, std::string> lines;
+   size_t from = 0;
+   while (from < head.size()) {
+      size_t eol = head.find('\n', from);
+      std::string line = head.substr(from, eol == std::string::npos ? std::string::npos : eol - from);
+      from = (eol == std::string::npos) ? head.size() : eol + 1;
+      size_t blank = line.find(' ');
+      if (line.compare(0, 13, "IDD_SETTINGS ") == 0)
+         lines["DIALOG"] = line.substr(20);
+      else if (blank != std::string::npos)
+         lines[line.substr(0, blank)] = line.substr(blank + 1);
+   }
+   std::vector<std::string> frame = script_fields(lines["DIALOG"]);
+   ASSERT_EQ(frame.size(), 4u) << lines["DIALOG"];
+   EXPECT_EQ(evaluate(frame[0], defines), t->x);
+   EXPECT_EQ(evaluate(frame[1], defines), t->y);
+   EXPECT_EQ(evaluate(frame[2], defines), t->cx);
+   EXPECT_EQ(evaluate(frame[3], defines), t->cy);
+   EXPECT_EQ((DWORD)evaluate(lines["STYLE"], defines), t->style) << lines["STYLE"];
+   EXPECT_EQ(script_fields(lines["CAPTION"]), std::vector<std::string>{ t->caption });
+   std::vector<std::string> font = script_fields(lines["FONT"]);
+   ASSERT_EQ(font.size(), 2u) << lines["FONT"];
+   EXPECT_EQ(evaluate(font[0], defines), t->point_size);
+   EXPECT_EQ(font[1], t->font_name);
+
+   /* CONTROL text, id, class, style, x, y, cx, cy */
+   const std::map<std::string, int> classes = {
+      { "Button", DLG_CLASS_BUTTON }, { "Static", DLG_CLASS_STATIC }, { "ComboBox", DLG_CLASS_COMBOBOX },
+   };
+   std::vector<std::string> statements;
+   for (size_t c = body.find("CONTROL "); c != std::string::npos;) {
+      size_t next = body.find("\n   CONTROL ", c);
+      statements.push_back(body.substr(c + 8, next == std::string::npos ? std::string::npos : next - c - 8));
+      c = (next == std::string::npos) ? next : next + 4;
+   }
+   ASSERT_EQ(statements.size(), (size_t)t->count) << "controls in the resource script";
+   for (int i = 0; i < t->count; i++) {
+      const dlg_item_template &it = t->items[i];
+      std::vector<std::string> f = script_fields(statements[i]);
+      SCOPED_TRACE("control " + std::to_string(i) + ": " + statements[i]);
+      ASSERT_EQ(f.size(), 8u);
+      EXPECT_EQ(f[0], it.text);
+      EXPECT_EQ(evaluate(f[1], defines), it.id);
+      ASSERT_EQ(classes.count(f[2]), 1u) << f[2];
+      EXPECT_EQ(classes.at(f[2]), it.window_class);
+      EXPECT_EQ((DWORD)evaluate(f[3], defines), it.style);
+      EXPECT_EQ(evaluate(f[4], defines), it.x);
+      EXPECT_EQ(evaluate(f[5], defines), it.y);
+      EXPECT_EQ(evaluate(f[6], defines), it.cx);
+      EXPECT_EQ(evaluate(f[7], defines), it.cy);
    }
 }
 

@@ -4,6 +4,7 @@
 #include "scene/moire.h"
 #include "scene/scene.h"
 #include "scene/styles.h"
+#include "settings/config.h"
 #include "support/allegro_none.h"
 
 #include <gtest/gtest.h>
@@ -300,9 +301,24 @@ TEST_F(Styles, CoverEverythingWhereTheyShould)
 
 /* ---- moire ---- */
 
+/* moire_row:
+ *  The settings row that loads moire_steps, with the repair it gets.
+ */
+const setting_row *moire_row(void)
+{
+   for (int i = 0; i < setting_row_count; i++)
+      if (setting_rows[i].value == &moire_steps)
+         return &setting_rows[i];
+   ADD_FAILURE() << "no settings row loads moire_steps";
+   return NULL;
+}
+
+/* count_circles:
+ *  The circles of the pattern for steps as the settings store leaves them.
+ */
 int count_circles(int steps, float *last_g)
 {
-   double q = moire_step(steps);
+   double q = moire_step(repair_setting(moire_row(), steps));
    float g = 0.0f;
    int count = 1;
    while (moire_advance(&g, q) && count < 200000000)
@@ -323,7 +339,7 @@ TEST_F(Styles, MoireCircleCounts)
       { 1000, 1001, 255.99761962f },
       { 2000, 2000, 255.87678527f },
       { 100000, 99902, 255.99969482f },
-      /* steps that would never finish the turn count as 2000 */
+      /* steps that would never finish the turn are loaded as 2000 */
       { -1, 2000, 255.87678527f },
       { -2000, 2000, 255.87678527f },
       { 1 << 25, 2000, 255.87678527f },
@@ -387,7 +403,7 @@ TEST_F(Styles, MoireStepsThatNeverEndDrawTheDefault)
 {
    BITMAP *reference = draw_filled(draw_style_moire, 0, 90, 60, SENTINEL_A);
    for (int steps : { -1, -5000, 1 << 25, 0x7fffffff }) {
-      moire_steps = steps;
+      set_setting(moire_row(), steps);
       BITMAP *bmp = draw_filled(draw_style_moire, 0, 90, 60, SENTINEL_A);
       EXPECT_TRUE(same_pixels(bmp, reference)) << "moire_steps " << steps;
       destroy_bitmap(bmp);
@@ -400,8 +416,16 @@ TEST_F(Styles, MoireStepsThatNeverEndDrawTheDefault)
    moire_steps = 0;
    BITMAP *zero = draw_filled(draw_style_moire, 0, 90, 60, SENTINEL_A);
    EXPECT_TRUE(same_pixels(one, zero));
-   destroy_bitmap(one);
    destroy_bitmap(zero);
+
+   /* set around the settings store, they still end: one circle */
+   for (int steps : { -1, 1 << 25 }) {
+      moire_steps = steps;
+      BITMAP *bmp = draw_filled(draw_style_moire, 0, 90, 60, SENTINEL_A);
+      EXPECT_TRUE(same_pixels(bmp, one)) << "moire_steps " << steps;
+      destroy_bitmap(bmp);
+   }
+   destroy_bitmap(one);
 }
 
 TEST_F(Styles, MoireLastCircleOverTheFirstTakesTheNextIndex)
