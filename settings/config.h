@@ -6,7 +6,7 @@
 
 #include <allegro.h>
 
-#define SETTING_ROWS   7
+#define SETTING_ROWS   9
 #define DEFAULT_COLORS 8
 
 /* How loading makes a value valid: keep it, replace anything outside
@@ -16,14 +16,15 @@ enum { REPAIR_NONE, REPAIR_ZERO_OUTSIDE, REPAIR_CLAMP };
 
 /* The control XScreenSaver's settings window shows for a setting: none, a
  * list of choices (the first entry keeps the settings file's value), a
- * slider, or a number box.
+ * slider, a number box, or a checkbox (ticked: the flag, which then takes
+ * no value; unticked: the file's value).
  */
-enum { CONTROL_NONE, CONTROL_LIST, CONTROL_SLIDER, CONTROL_SPIN };
+enum { CONTROL_NONE, CONTROL_LIST, CONTROL_SLIDER, CONTROL_SPIN, CONTROL_CHECKBOX };
 
 /* A command-line flag as the usage and the man page describe it. */
 struct flag_text {
    const char *name;      /* "--style" */
-   const char *value;     /* what its value looks like: "N" */
+   const char *value;     /* what its value looks like: "N"; NULL: none, the flag sets 1 */
    const char *help;      /* one line */
 };
 
@@ -67,7 +68,7 @@ struct setting_row {
 
 /* Every integer setting, in the order write_config stores the written ones:
  * style, image, image_direction, style_direction, image_emboss_distance,
- * then style5_steps and total_colors.
+ * then style5_steps, total_colors, speed and smooth.
  */
 extern const setting_row setting_rows[SETTING_ROWS];
 

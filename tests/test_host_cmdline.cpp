@@ -217,12 +217,13 @@ TEST(HostCommandLine, HostOptionsAreIgnoredAndFlagsKept)
    host_options o = parse({ "-root", "-fps", "--install", "-visual", "default", "--style", "3",
                             "-image=1", "--direction", "-1", "--image-direction", "0",
                             "--emboss-distance", "300", "-moire-steps", "0", "--total-colors", "99",
-                            "--color", "3:1,-2,300" }, nullptr, &r);
+                            "--color", "3:1,-2,300", "--speed=1000", "-smooth" }, nullptr, &r);
    ASSERT_EQ(r, 0);
    EXPECT_TRUE(o.visual_ignored);
    const struct { const char *flag; int value; } given[] = {
       { "--style", 3 }, { "--image", 1 }, { "--direction", -1 }, { "--image-direction", 0 },
       { "--emboss-distance", 300 }, { "--moire-steps", 0 }, { "--total-colors", 99 },
+      { "--speed", 1000 }, { "--smooth", 1 },
    };
    ASSERT_EQ(sizeof(given) / sizeof(given[0]), (size_t)SETTING_ROWS) << "a setting without a case";
    for (const auto &g : given) {
@@ -243,6 +244,10 @@ TEST(HostCommandLine, BadOptionsNameWhatIsWrong)
       { { "--root", "--style" }, nullptr, "--style" },
       { { "--style", "1.5" }, nullptr, "1.5" },
       { { "--total-colors", "" }, nullptr, "--total-colors" },
+      { { "--speed", "fast" }, nullptr, "fast" },
+      { { "--speed", "150%" }, nullptr, "150%" },
+      { { "--speed" }, nullptr, "--speed" },
+      { { "--smooth=1" }, nullptr, "--smooth" },
       { { "--color", "1:2,3" }, nullptr, "1:2,3" },
       { { "--window-id", "window" }, nullptr, "window" },
       { { "--root" }, "nonsense", "nonsense" },
@@ -267,7 +272,8 @@ TEST(Usage, HelpPrintsEveryOptionAndExitsZero)
       ASSERT_EQ(run_process({ LUMIDAISY_BIN, help }, { "DISPLAY", "XSCREENSAVER_WINDOW" }, 30000, &out), 0)
          << out;
       for (const setting_row &row : setting_rows) {
-         std::string line = std::string(row.flag.name) + " " + row.flag.value;
+         std::string line = std::string(row.flag.name) + (row.flag.value ? " " : "") +
+                            (row.flag.value ? row.flag.value : "");
          size_t at = out.find(line);
          ASSERT_NE(at, std::string::npos) << line << " missing from:\n" << out;
          std::string rest = out.substr(at, out.find('\n', at) - at);
