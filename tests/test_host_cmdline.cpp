@@ -337,4 +337,40 @@ TEST(HostPhase, FollowsTheWallClockAtTheSaversPace)
    EXPECT_EQ(changes, 229);   /* 23 a second; the 230th falls on the end */
 }
 
+/* At any speed one step at a time, speed percent of 23 a second, the
+ * fraction of the step growing from 0 within it; 100 is the pace above. */
+TEST(HostPhase, FollowsTheSpeedExactly)
+{
+   struct { int speed; long long ms; int phase; } worked[] = {
+      { 100, 1000, 23 }, { 25, 1000, 5 }, { 25, 4000, 23 }, { 50, 2000, 23 }, { 200, 500, 23 },
+      { 400, 250, 23 }, { 400, 249, 22 }, { 400, 2783, 0 },   /* 256.036 steps */
+      { 37, 100000, 851 % 256 },
+   };
+   for (const auto &w : worked)
+      EXPECT_EQ(host_phase(w.ms, w.speed), w.phase) << w.speed << "% at " << w.ms << " ms";
+
+   long long base = 1797500000000LL;
+   for (int speed : { 25, 50, 100, 200, 400 }) {
+      int step = host_phase(base, speed), frac = host_fraction(base, speed), changes = 0;
+      for (long long ms = base + 1; ms < base + 10000; ms++) {
+         int now = host_phase(ms, speed), f = host_fraction(ms, speed);
+         ASSERT_TRUE(f >= 0 && f < BLEND_ONE) << speed << "% at " << ms;
+         if (now != step) {
+            ASSERT_EQ(now, (step + 1) % 256) << speed << "%: one step at a time";
+            ASSERT_LT(f, frac) << speed << "%: the fraction starts anew";
+            changes++;
+         }
+         else {
+            ASSERT_GT(f, frac) << speed << "%: the fraction grows within a step";
+         }
+         if (speed == 100) {
+            ASSERT_EQ(now, host_phase(ms));
+         }
+         step = now;
+         frac = f;
+      }
+      EXPECT_NEAR(changes, 23 * speed / 10, 1) << speed << "%";
+   }
+}
+
 }  // namespace
