@@ -278,6 +278,7 @@ int run_scenes(const presenter *chosen, const run_policy *pol)
    policy = pol;
    scene_count = 0;
    pending = 0;
+   blended_frac = -1;
    if (pr->open(pol->target, pol->window, SAVER_TITLE, why, (int)sizeof(why)) != 0) {
       if (why[0])
          fprintf(stderr, "lumidaisy: %s\n", why);

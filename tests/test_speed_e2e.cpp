@@ -86,17 +86,15 @@ int blend_explains(const rendered_scene &s, const std::vector<uint32_t> &px, int
 {
    const unsigned char *raw = (const unsigned char *)s.raw_palette.data();
    for (int f = 0; f <= 1024; f++) {
-      uint32_t shown[256];
-      for (int i = 0; i < 256; i++) {
+      bool all = true;
+      for (size_t n = 0; all && n < px.size(); n++) {
+         int i = s.index[n];
          const unsigned char *a = raw + 4 * ((i + k) & 255), *b = raw + 4 * ((i + k + 1) & 255);
          uint32_t c = 0;
          for (int j = 0; j < 3; j++)
             c = (c << 8) | widen((clamp63(a[j]) * (1024 - f) + clamp63(b[j]) * f + 512) / 1024);
-         shown[i] = c;
+         all = px[n] == c;
       }
-      bool all = true;
-      for (size_t n = 0; all && n < px.size(); n++)
-         all = px[n] == shown[s.index[n]];
       if (all)
          return f;
    }
@@ -335,6 +333,35 @@ TEST_F(Speed, SmoothFramesAreTheLinearBlendOfTwoSteps)
       }
       EXPECT_GE(explained, 0) << "a read that no blend of two steps explains, between clock steps "
                               << late % 256 << " and " << to % 256 << ", after " << reads << " reads";
+      reads++;
+      between += fraction > 0 && fraction < 1024 && scene_step(scene, r.px, W, 0, 0) < 0;
+      *note = std::to_string(reads) + " reads, " + std::to_string(between) + " between steps";
+      return between >= 3 || ::testing::Test::HasFailure();
+   }, 60000, &seen)) << seen << "\n" << read_file(tmp + "/out.txt");
+   EXPECT_FALSE(process_ended(pid, "the program", &seen)) << seen;
+}
+
+/* The same in the full-screen mode, paced by the run's own clock: every
+ * read is some step blended some way to the next, several are between. */
+TEST_F(Speed, FullScreenSmoothFramesAreTheLinearBlendOfTwoSteps)
+{
+   pid_t pid = start({ "/s" }, "speed = 25\nsmooth = 1\n");
+   std::string seen;
+   int reads = 0, between = 0;
+   EXPECT_TRUE(wait_for([&](std::string *note) {
+      screen_read r;
+      if (process_ended(pid, "the program", note))
+         return true;
+      if (!read_screen(steady_ms, &r))
+         return false;
+      int fraction = -1;
+      for (int k = 0; k < 256 && fraction < 0; k++)
+         fraction = blend_explains(scene, r.px, k);
+      if (fraction < 0 && reads == 0) {
+         *note = "the scene is not shown yet";
+         return false;   /* the waiting text, or black */
+      }
+      EXPECT_GE(fraction, 0) << "a read that no blend of two steps explains, after " << reads << " reads";
       reads++;
       between += fraction > 0 && fraction < 1024 && scene_step(scene, r.px, W, 0, 0) < 0;
       *note = std::to_string(reads) + " reads, " + std::to_string(between) + " between steps";
