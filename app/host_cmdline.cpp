@@ -126,8 +126,20 @@ int parse_host_command_line(int argc, char **argv, const char *xscreensaver_wind
    return 0;
 }
 
-int host_phase(long long ms)
+/* The steps per 100 seconds at speed_percent, and that time in ms: the
+ * phase is ms * rate / HOST_PERIOD_MS steps. */
+#define HOST_PERIOD_MS 100000LL
+
+int host_phase(long long ms, int speed_percent)
 {
-   long long steps = ms / 1000 * STEPS_PER_SECOND + (ms % 1000) * STEPS_PER_SECOND / 1000;
+   long long rate = (long long)STEPS_PER_SECOND * speed_percent;
+   long long steps = ms / HOST_PERIOD_MS * rate + (ms % HOST_PERIOD_MS) * rate / HOST_PERIOD_MS;
    return (int)(steps % 256);
+}
+
+int host_fraction(long long ms, int speed_percent)
+{
+   long long rate = (long long)STEPS_PER_SECOND * speed_percent;
+   long long part = (ms % HOST_PERIOD_MS) * rate % HOST_PERIOD_MS;
+   return (int)(part * BLEND_ONE / HOST_PERIOD_MS);
 }

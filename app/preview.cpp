@@ -23,6 +23,8 @@
 
 static HWND preview_parent;
 static std::chrono::steady_clock::time_point pane_checked;
+static int preview_owed;          /* hundredths of a step owed, 0..99 */
+static PALETTE preview_blended;   /* with smooth: the colours between two steps */
 
 /* preview_stop_check:
  *  The scene stops building on a quit signal, or when the host's pane is
@@ -43,13 +45,29 @@ static int preview_stop_check(void)
    return !GetClientRect(preview_parent, &client);
 }
 
+/* preview_palette:
+ *  What the pane shows: p, or with smooth the blend the way into the next
+ *  step that the owed hundredths give.
+ */
+static const RGB *preview_palette(void)
+{
+   if (!smooth)
+      return p;
+   blend_step(p, preview_owed * BLEND_ONE / 100, preview_blended);
+   return preview_blended;
+}
+
 /* preview_step:
- *  One cycling step of the preview: rotates and uploads p, then rests 16 ms
- *  (no retrace wait: the pane has none).
+ *  One tick of the preview: speed hundredths of a cycling step, so that at
+ *  speed 100 p rotates once a tick, at 25 every fourth and at 400 four
+ *  times; the palette shown is uploaded, then the tick rests 16 ms (no
+ *  retrace wait: the pane has none).
  */
 static void preview_step(void)
 {
-   ss_update(TRUE);
+   for (preview_owed += speed; preview_owed >= 100; preview_owed -= 100)
+      ss_rotate();
+   upload_palette(preview_palette());
    rest(16);
 }
 
@@ -70,7 +88,7 @@ LRESULT preview_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam
 
       case WM_PAINT:
          dc = BeginPaint(window, &ps);
-         upload_palette(p);
+         upload_palette(preview_palette());
          set_palette_to_hdc(dc, _current_palette);
          draw_to_hdc(dc, buffer, 0, 0);
          EndPaint(window, &ps);
@@ -152,6 +170,7 @@ int do_preview(HINSTANCE instance, HINSTANCE previous, HWND parent)
       buffer = NULL;
       return 0;
    }
+   preview_owed = 0;
    preview_step();
 
    if (parent)

@@ -1,7 +1,9 @@
 /* The loop of the displaying modes: one scene per output, built once and
- * shown through one palette that cycles at STEPS_PER_SECOND, by the steady
- * clock from the run's start or, for processes that must agree, by the
- * wall clock.
+ * shown through one palette that cycles at speed percent of
+ * STEPS_PER_SECOND, by the steady clock from the run's start or, for
+ * processes that must agree, by the wall clock. With smooth, the colours
+ * shown between two steps are blended from one to the next, at about
+ * FRAMES_PER_SECOND; p itself only ever holds whole steps.
  */
 #include "app/host.h"
 #include "app/monitors.h"
@@ -17,6 +19,7 @@
 
 #define HIDDEN_WAIT_MS 60000   /* longest sleep while unseen; any event ends it */
 #define STALL_MS       1000    /* a step this late (a suspended machine): no catching up */
+#define FRAMES_PER_SECOND 60   /* the pace of the blended frames */
 
 /* One output's picture. */
 struct output_scene {
@@ -33,6 +36,8 @@ static int scene_count;
 static int pending;        /* events seen by the stop check, for the loop */
 static PALETTE gradient;   /* the palette as built: phase 0 */
 static PALETTE waiting;    /* black, index 255 white: the waiting text's */
+static PALETTE blended;    /* with smooth: the colours shown between steps */
+static int blended_frac;   /* how far blended is into its step, -1: not made */
 
 static long long steady_ms(void)
 {
@@ -176,13 +181,43 @@ static int sync_scenes(void)
 }
 
 /* show_all:
- *  Every output's scene, whole, through p.
+ *  Every output's scene, whole, through pal.
  */
-static void show_all(void)
+static void show_all(const RGB *pal)
 {
    for (int i = 0; i < scene_count; i++)
       if (scenes[i].built)
-         pr->show(scenes[i].id, scenes[i].pic, p);
+         pr->show(scenes[i].id, scenes[i].pic, pal);
+}
+
+/* shown_palette:
+ *  The palette to show frac (0..BLEND_ONE - 1) of the way into p's step:
+ *  p itself without smooth; with it, blended, made anew when frac or the
+ *  step (stepped non-zero) changed. *changed says whether it differs from
+ *  the last one given.
+ */
+static const RGB *shown_palette(int frac, int stepped, int *changed)
+{
+   if (!smooth) {
+      *changed = stepped;
+      return p;
+   }
+   *changed = stepped || frac != blended_frac;
+   if (*changed) {
+      blend_step(p, frac, blended);
+      blended_frac = frac;
+   }
+   return blended;
+}
+
+/* next_frame:
+ *  Milliseconds from t to the next blended frame's moment on a grid of
+ *  FRAMES_PER_SECOND, at least 1.
+ */
+static int next_frame(long long t)
+{
+   long long next = (t * FRAMES_PER_SECOND / 1000 + 1) * 1000 / FRAMES_PER_SECOND;
+   return (next - t < 1) ? 1 : (int)(next - t);
 }
 
 /* set_phase:
@@ -225,12 +260,13 @@ static void save_picture(void)
 }
 
 /* next_wall_step:
- *  Milliseconds from now (wall clock) to the next step's moment, at least 1.
+ *  Milliseconds from now (wall clock, ms) to the next step's moment at
+ *  speed percent of STEPS_PER_SECOND, at least 1.
  */
-static int next_wall_step(void)
+static int next_wall_step(long long now)
 {
-   long long now = wall_ms();
-   long long next = ((now * STEPS_PER_SECOND) / 1000 + 1) * 1000 / STEPS_PER_SECOND;
+   long long rate = (long long)STEPS_PER_SECOND * speed;
+   long long next = ((now * rate) / 100000 + 1) * 100000 / rate;
    return (next - now < 1) ? 1 : (int)(next - now);
 }
 
@@ -242,6 +278,7 @@ int run_scenes(const presenter *chosen, const run_policy *pol)
    policy = pol;
    scene_count = 0;
    pending = 0;
+   blended_frac = -1;
    if (pr->open(pol->target, pol->window, SAVER_TITLE, why, (int)sizeof(why)) != 0) {
       if (why[0])
          fprintf(stderr, "lumidaisy: %s\n", why);
@@ -257,7 +294,8 @@ int run_scenes(const presenter *chosen, const run_policy *pol)
    build_palette();
    memcpy(gradient, p, sizeof(PALETTE));
 
-   const double step_ms = 1000.0 / STEPS_PER_SECOND;
+   /* at speed 100 exactly today's 1000.0 / STEPS_PER_SECOND */
+   const double step_ms = 100000.0 / ((double)STEPS_PER_SECOND * speed);
    long long start = steady_ms(), steps = 0;
    int result = 0, complete = 1, wait = 0, shown = -1, bits = 0;
 
@@ -281,6 +319,7 @@ int run_scenes(const presenter *chosen, const run_policy *pol)
          start = steady_ms();
          steps = 0;
          wait = 0;
+         blended_frac = -1;
          continue;
       }
       if (synced == 1) {
@@ -307,26 +346,31 @@ int run_scenes(const presenter *chosen, const run_policy *pol)
       }
 
       if (pol->clock_phase) {
-         int phase = host_phase(wall_ms());
+         long long now = wall_ms();
+         int phase = host_phase(now, speed), changed;
          if (phase != shown)
             set_phase(phase);
+         const RGB *pal = shown_palette(host_fraction(now, speed), phase != shown, &changed);
          if (shown < 0 || (bits & PRESENT_EXPOSED))
-            show_all();
-         else if (phase != shown)
-            pr->palette(p);
+            show_all(pal);
+         else if (changed)
+            pr->palette(pal);
          shown = phase;
-         wait = next_wall_step();
+         wait = next_wall_step(now);
+         if (smooth && next_frame(now) < wait)
+            wait = next_frame(now);
          continue;
       }
 
       if (shown < 0 || (bits & PRESENT_EXPOSED))
-         show_all();
+         show_all((smooth && blended_frac >= 0) ? blended : p);
       shown = 0;
       long long due = start + (long long)((steps + 1) * step_ms);
       long long t = steady_ms();
+      int stepped = 0, changed;
       if (t >= due) {
          ss_update(FALSE);
-         pr->palette(p);
+         stepped = 1;
          steps++;
          if (t - due > STALL_MS) {
             start = t;
@@ -334,7 +378,14 @@ int run_scenes(const presenter *chosen, const run_policy *pol)
          }
          due = start + (long long)((steps + 1) * step_ms);
       }
+      long long from = start + (long long)(steps * step_ms);
+      int frac = (t > from && due > from) ? (int)((t - from) * BLEND_ONE / (due - from)) : 0;
+      const RGB *pal = shown_palette(frac < BLEND_ONE ? frac : BLEND_ONE - 1, stepped, &changed);
+      if (changed)
+         pr->palette(pal);
       wait = (int)(due > t ? due - t : 0);
+      if (smooth && next_frame(t) < wait)
+         wait = next_frame(t);
    }
    ss_set_cancel(NULL);
 

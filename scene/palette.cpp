@@ -52,6 +52,28 @@ static int clamp_component(unsigned char byte)
    return v;
 }
 
+/* blend_component:
+ *  a and b (0..63) blended frac / BLEND_ONE of the way, rounded half up.
+ */
+static unsigned char blend_component(int a, int b, int frac)
+{
+   return (unsigned char)((a * (BLEND_ONE - frac) + b * frac + BLEND_ONE / 2) / BLEND_ONE);
+}
+
+void blend_step(const RGB *pal, int frac, RGB *out)
+{
+   int shift = (direction == 1) ? 1 : PAL_SIZE - 1;
+
+   for (int i = 0; i < PAL_SIZE; i++) {
+      const RGB *a = &pal[i];
+      const RGB *b = &pal[(i + shift) % PAL_SIZE];
+      out[i].r = blend_component(clamp_component(a->r), clamp_component(b->r), frac);
+      out[i].g = blend_component(clamp_component(a->g), clamp_component(b->g), frac);
+      out[i].b = blend_component(clamp_component(a->b), clamp_component(b->b), frac);
+      out[i].filler = 0;
+   }
+}
+
 void clamp_palette(const RGB *src, RGB *dst)
 {
    for (int i = 0; i < PAL_SIZE; i++) {

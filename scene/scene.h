@@ -8,9 +8,12 @@
 
 #define DATA_DIR_SIZE 1024
 
-/* The saver's pace: palette steps per second, in every mode. */
+/* The saver's pace at speed 100: palette steps per second, in every mode. */
 #define STEPS_PER_SECOND 23
 #define COLOR_SLOTS   32
+
+/* The whole of a step for blend_step's fraction. */
+#define BLEND_ONE 256
 
 /* Settings record, loaded by read_config. */
 extern int style;            /* 0..7, index into style_table */
@@ -20,6 +23,8 @@ extern int image_direction;  /* non-zero with the background, 0 against it */
 extern int emboss_distance;  /* overlay palette offset, acts modulo 256 */
 extern int moire_steps;      /* about this many moire circles */
 extern int total_colors;     /* colour slots in the closed gradient, 3..32 */
+extern int speed;            /* steps per second, percent of STEPS_PER_SECOND: 25..400 */
+extern int smooth;           /* non-zero: the colours glide between two steps */
 extern RGB color[COLOR_SLOTS];      /* colour table, 0..63 scale (raw bytes) */
 extern char data_dir[DATA_DIR_SIZE]; /* per-user data folder, empty when none */
 
@@ -48,6 +53,15 @@ void build_palette(void);
  *  towards higher indices for every other value.
  */
 void ss_rotate(void);
+
+/* blend_step:
+ *  The palette shown frac / BLEND_ONE (0..BLEND_ONE) of the way from pal
+ *  to its next step (pal turned once as ss_rotate turns p) into out. Each
+ *  component of both is read as a signed byte and clamped to 0..63 first;
+ *  the blend is linear and rounded half up, so frac 0 gives pal clamped
+ *  and BLEND_ONE the next step clamped. Fillers become 0.
+ */
+void blend_step(const RGB *pal, int frac, RGB *out);   /* out is not pal */
 
 /* ss_update:
  *  One cycling step: rotates p, and uploads it when upload is non-zero.

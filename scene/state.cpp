@@ -10,6 +10,8 @@ int image_direction;
 int emboss_distance;
 int moire_steps;
 int total_colors;
+int speed = 100;   /* today's pace until the settings are read */
+int smooth;
 RGB color[COLOR_SLOTS];
 char data_dir[DATA_DIR_SIZE];
 

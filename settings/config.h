@@ -17,14 +17,15 @@ enum { REPAIR_NONE, REPAIR_ZERO_OUTSIDE, REPAIR_CLAMP, REPAIR_DEFAULT_OUTSIDE };
 
 /* The control XScreenSaver's settings window shows for a setting: none, a
  * list of choices (the first entry keeps the settings file's value), a
- * slider, or a number box.
+ * slider, a number box, or a checkbox (ticked: the flag, which then takes
+ * no value; unticked: the file's value).
  */
-enum { CONTROL_NONE, CONTROL_LIST, CONTROL_SLIDER, CONTROL_SPIN };
+enum { CONTROL_NONE, CONTROL_LIST, CONTROL_SLIDER, CONTROL_SPIN, CONTROL_CHECKBOX };
 
 /* A command-line flag as the usage and the man page describe it. */
 struct flag_text {
    const char *name;      /* "--style" */
-   const char *value;     /* what its value looks like: "N" */
+   const char *value;     /* what its value looks like: "N"; NULL: none, the flag sets 1 */
    const char *help;      /* one line */
 };
 
@@ -68,8 +69,9 @@ struct setting_row {
 
 /* Every integer setting, in the order write_config stores the written ones:
  * style, image, image_direction, style_direction, image_emboss_distance,
- * then style5_steps and total_colors. setting_row_count is the number of
- * rows, as the table itself gives it; never more than SETTING_ROWS_MAX.
+ * then style5_steps, total_colors, speed and smooth. setting_row_count is
+ * the number of rows, as the table itself gives it; never more than
+ * SETTING_ROWS_MAX.
  */
 extern const setting_row setting_rows[];
 extern const int setting_row_count;

@@ -143,7 +143,10 @@ int read_argument(int argc, char **argv, int *a, const cmdline_option *options, 
       return ARG_BAD;
    }
 
-   takes_value = (option >= 0) ? options[option].takes_value : true;
+   if (option >= 0)
+      takes_value = options[option].takes_value;
+   else
+      takes_value = (flag == setting_row_count) || setting_rows[flag].flag.value != NULL;
    eq = strchr(arg, '=');
    if (!takes_value) {
       if (eq) {
@@ -163,6 +166,11 @@ int read_argument(int argc, char **argv, int *a, const cmdline_option *options, 
    if (option >= 0) {
       *which = option;
       return ARG_OPTION;
+   }
+   if (flag < setting_row_count && !takes_value) {
+      flags->set[flag] = true;
+      flags->value[flag] = 1;
+      return ARG_SETTING;
    }
    if (flag == setting_row_count) {
       if (parse_color(*value, flags) == 0)

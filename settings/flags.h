@@ -51,7 +51,9 @@ enum {
  *  does not start with '-' gives ARG_WORD with itself in *value. ARG_BAD
  *  with a one-line reason in err for an unknown option, a missing value,
  *  a value given to an option without one, or a settings value that is
- *  not a whole decimal integer (I:R,G,B with I in 0..7 for --color).
+ *  not a whole decimal integer (I:R,G,B with I in 0..7 for --color). A
+ *  settings flag whose row names no value (--smooth) takes none and
+ *  stores 1.
  *  The arguments are taken as they are: blanks inside one stay in it.
  */
 int read_argument(int argc, char **argv, int *a, const cmdline_option *options, int count,

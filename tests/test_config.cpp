@@ -291,6 +291,18 @@ const repair_case repairs[] = {
    { "settings", "style5_steps",          "2147483647",  2000 },
    { "settings", "image_emboss_distance", "1000",        1000 },
    { "settings", "style",                 "",            6 },    /* empty value: default */
+   { "settings", "speed",                 "25",          25 },
+   { "settings", "speed",                 "24",          25 },
+   { "settings", "speed",                 "0",           25 },
+   { "settings", "speed",                 "-100",        25 },
+   { "settings", "speed",                 "400",         400 },
+   { "settings", "speed",                 "401",         400 },
+   { "settings", "speed",                 "fast",        25 },   /* no number: 0, clamped */
+   { "settings", "speed",                 "",            100 },
+   { "settings", "smooth",                "1",           1 },
+   { "settings", "smooth",                "7",           7 },    /* any non-zero is on */
+   { "settings", "smooth",                "0",           0 },
+   { "settings", "smooth",                "",            0 },
    { "color3",   "r",                     "64",          64 },
    { "color3",   "g",                     "256",         0 },
    { "color3",   "b",                     "300",         44 },
@@ -311,6 +323,8 @@ int field_of(const char *section, const char *key)
    if (!strcmp(key, "style5_steps")) return moire_steps;
    if (!strcmp(key, "image_emboss_distance")) return emboss_distance;
    if (!strcmp(key, "total_colors")) return total_colors;
+   if (!strcmp(key, "speed")) return speed;
+   if (!strcmp(key, "smooth")) return smooth;
    ADD_FAILURE() << "unknown key " << key;
    return 0;
 }
@@ -372,6 +386,8 @@ TEST_F(Config, WriteIntoAFreshFileHoldsExactlyTheFiveKeys)
    emboss_distance = -9;
    moire_steps = 77;
    total_colors = 20;
+   speed = 200;
+   smooth = 1;
    color[0].r = 1;
    EXPECT_EQ(write_config(), 0);
    EXPECT_TRUE(path_exists(ini));    /* on the disk at once, not at shutdown */

@@ -217,12 +217,13 @@ TEST(HostCommandLine, HostOptionsAreIgnoredAndFlagsKept)
    host_options o = parse({ "-root", "-fps", "--install", "-visual", "default", "--style", "3",
                             "-image=1", "--direction", "-1", "--image-direction", "0",
                             "--emboss-distance", "300", "-moire-steps", "0", "--total-colors", "99",
-                            "--color", "3:1,-2,300" }, nullptr, &r);
+                            "--color", "3:1,-2,300", "--speed=1000", "-smooth" }, nullptr, &r);
    ASSERT_EQ(r, 0);
    EXPECT_TRUE(o.visual_ignored);
    const struct { const char *flag; int value; } given[] = {
       { "--style", 3 }, { "--image", 1 }, { "--direction", -1 }, { "--image-direction", 0 },
       { "--emboss-distance", 300 }, { "--moire-steps", 0 }, { "--total-colors", 99 },
+      { "--speed", 1000 }, { "--smooth", 1 },
    };
    ASSERT_EQ(sizeof(given) / sizeof(given[0]), (size_t)setting_row_count) << "a setting without a case";
    for (const auto &g : given) {
@@ -243,6 +244,10 @@ TEST(HostCommandLine, BadOptionsNameWhatIsWrong)
       { { "--root", "--style" }, nullptr, "--style" },
       { { "--style", "1.5" }, nullptr, "1.5" },
       { { "--total-colors", "" }, nullptr, "--total-colors" },
+      { { "--speed", "fast" }, nullptr, "fast" },
+      { { "--speed", "150%" }, nullptr, "150%" },
+      { { "--speed" }, nullptr, "--speed" },
+      { { "--smooth=1" }, nullptr, "--smooth" },
       { { "--color", "1:2,3" }, nullptr, "1:2,3" },
       { { "--window-id", "window" }, nullptr, "window" },
       { { "--root" }, "nonsense", "nonsense" },
@@ -268,7 +273,8 @@ TEST(Usage, HelpPrintsEveryOptionAndExitsZero)
          << out;
       for (int i = 0; i < setting_row_count; i++) {
          const setting_row &row = setting_rows[i];
-         std::string line = std::string(row.flag.name) + " " + row.flag.value;
+         std::string line = std::string(row.flag.name) + (row.flag.value ? " " : "") +
+                            (row.flag.value ? row.flag.value : "");
          size_t at = out.find(line);
          ASSERT_NE(at, std::string::npos) << line << " missing from:\n" << out;
          std::string rest = out.substr(at, out.find('\n', at) - at);
@@ -330,6 +336,42 @@ TEST(HostPhase, FollowsTheWallClockAtTheSaversPace)
       step = now;
    }
    EXPECT_EQ(changes, 229);   /* 23 a second; the 230th falls on the end */
+}
+
+/* At any speed one step at a time, speed percent of 23 a second, the
+ * fraction of the step growing from 0 within it; 100 is the pace above. */
+TEST(HostPhase, FollowsTheSpeedExactly)
+{
+   struct { int speed; long long ms; int phase; } worked[] = {
+      { 100, 1000, 23 }, { 25, 1000, 5 }, { 25, 4000, 23 }, { 50, 2000, 23 }, { 200, 500, 23 },
+      { 400, 250, 23 }, { 400, 249, 22 }, { 400, 2783, 0 },   /* 256.036 steps */
+      { 37, 100000, 851 % 256 },
+   };
+   for (const auto &w : worked)
+      EXPECT_EQ(host_phase(w.ms, w.speed), w.phase) << w.speed << "% at " << w.ms << " ms";
+
+   long long base = 1797500000000LL;
+   for (int speed : { 25, 50, 100, 200, 400 }) {
+      int step = host_phase(base, speed), frac = host_fraction(base, speed), changes = 0;
+      for (long long ms = base + 1; ms < base + 10000; ms++) {
+         int now = host_phase(ms, speed), f = host_fraction(ms, speed);
+         ASSERT_TRUE(f >= 0 && f < BLEND_ONE) << speed << "% at " << ms;
+         if (now != step) {
+            ASSERT_EQ(now, (step + 1) % 256) << speed << "%: one step at a time";
+            ASSERT_LT(f, frac) << speed << "%: the fraction starts anew";
+            changes++;
+         }
+         else {
+            ASSERT_GT(f, frac) << speed << "%: the fraction grows within a step";
+         }
+         if (speed == 100) {
+            ASSERT_EQ(now, host_phase(ms));
+         }
+         step = now;
+         frac = f;
+      }
+      EXPECT_NEAR(changes, 23 * speed / 10, 1) << speed << "%";
+   }
 }
 
 }  // namespace

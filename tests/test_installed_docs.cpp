@@ -29,7 +29,9 @@ TEST(SettingsTable, EveryRowIsCompleteAndItsOwn)
    for (int i = 0; i < setting_row_count; i++) {
       const setting_row &row = setting_rows[i];
       ASSERT_TRUE(row.section && row.key && row.value) << "row " << i;
-      ASSERT_TRUE(row.flag.name && row.flag.value && row.flag.help) << row.key;
+      ASSERT_TRUE(row.flag.name && row.flag.help) << row.key;
+      EXPECT_EQ(row.flag.value == nullptr, row.control.kind == CONTROL_CHECKBOX)
+         << row.key << ": only a checkbox's flag takes no value";
       EXPECT_EQ(strncmp(row.flag.name, "--", 2), 0) << row.key;
       EXPECT_EQ(repair_setting(&row, row.default_value), row.default_value) << row.key;
       char note[64];
@@ -175,7 +177,9 @@ void expect_flags_of_table(const std::string &page)
 
    for (int i = 0; i < setting_row_count; i++) {
       const setting_row &row = setting_rows[i];
-      std::string tag = ".BI " + man_escaped(row.flag.name) + " \" " + row.flag.value + "\"\n";
+      std::string tag = row.flag.value
+                           ? ".BI " + man_escaped(row.flag.name) + " \" " + row.flag.value + "\"\n"
+                           : ".B " + man_escaped(row.flag.name) + "\n";
       size_t at = section.find(tag);
       ASSERT_NE(at, std::string::npos) << row.flag.name;
       std::string entry = section.substr(at, section.find(".TP", at) - at);
@@ -189,7 +193,11 @@ void expect_flags_of_table(const std::string &page)
    }
    EXPECT_NE(section.find(".BI " + man_escaped(color_flag.name) + " \" " + color_flag.value + "\""),
              std::string::npos);
-   EXPECT_EQ(count(section, ".BI "), (size_t)setting_row_count + 1) << "a flag that is not in the table";
+   size_t plain = 0;
+   for (int i = 0; i < setting_row_count; i++)
+      plain += setting_rows[i].flag.value ? 0 : 1;
+   EXPECT_EQ(count(section, ".BI "), (size_t)setting_row_count - plain + 1) << "a flag that is not in the table";
+   EXPECT_EQ(count(section, ".TP\n.B "), plain) << "a flag that is not in the table";
    EXPECT_EQ(page.find('@'), std::string::npos) << "a marker left in the page";
 }
 
@@ -237,6 +245,18 @@ TEST_F(InstalledDocs, TheSettingsFileShowsEveryControlOfTheTable)
          }
          EXPECT_EQ(count(list, "<option"), n + 1) << c.id;
       }
+      else if (c.kind == CONTROL_CHECKBOX) {
+         controls++;
+         std::string box = element(xml, "<boolean id=\"" + std::string(c.id) + "\"");
+         ASSERT_FALSE(box.empty()) << c.id;
+         EXPECT_EQ(attribute(box, "_label"), c.label);
+         EXPECT_EQ(attribute(box, "arg-set"), flag);
+         EXPECT_EQ(attribute(box, "arg-unset"), "<none>") << "unticked keeps the file's value";
+         host_options parsed = flags_of(flag);
+         EXPECT_TRUE(parsed.flags.set[i]);
+         EXPECT_EQ(parsed.flags.value[i], 1);
+         EXPECT_NE(repair_setting(&row, 1), row.default_value) << "ticked changes nothing";
+      }
       else if (c.kind == CONTROL_SLIDER || c.kind == CONTROL_SPIN) {
          controls++;
          std::string number = element(xml, "<number id=\"" + std::string(c.id) + "\"");
@@ -260,7 +280,7 @@ TEST_F(InstalledDocs, TheSettingsFileShowsEveryControlOfTheTable)
          EXPECT_EQ(parsed.flags.value[i], c.high);
       }
    }
-   EXPECT_EQ(count(xml, "<select ") + count(xml, "<number "), controls)
+   EXPECT_EQ(count(xml, "<select ") + count(xml, "<number ") + count(xml, "<boolean "), controls)
       << "a control that is not in the table";
    EXPECT_NE(xml.find("<command arg=\"--root\"/>"), std::string::npos);
    EXPECT_EQ(xml.find('@'), std::string::npos) << "a marker left in the file";
@@ -311,7 +331,8 @@ TEST(Readme, TheListOfSettingsFlagsIsTheTables)
                                  "write it again with: cmake --build build --target readme";
    for (int i = 0; i < setting_row_count; i++) {
       const setting_row &row = setting_rows[i];
-      std::string flag = "`" + std::string(row.flag.name) + " " + row.flag.value + "` | " + row.flag.help;
+      std::string flag = "`" + std::string(row.flag.name) + (row.flag.value ? " " : "") +
+                         (row.flag.value ? row.flag.value : "") + "` | " + row.flag.help;
       EXPECT_NE(made.find(flag), std::string::npos) << flag;
    }
    EXPECT_EQ(count(made, "\n| `--"), (size_t)setting_row_count + 1) << made;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <string.h>
+#include <string>
 
 namespace {
 
@@ -205,6 +206,65 @@ TEST(Rotate, TwoHundredFiftySixStepsRestoreThePalette)
       EXPECT_NE(memcmp(p, before, sizeof(PALETTE)), 0) << "direction " << d;
       ss_rotate();
       EXPECT_EQ(memcmp(p, before, sizeof(PALETTE)), 0) << "direction " << d;
+   }
+}
+
+/* Between two steps: each component of both clamped as shown, blended
+ * linearly and rounded half up; the ends are the two steps themselves,
+ * and the palette blended from is left alone.
+ */
+TEST(Blend, LinearBetweenAStepAndTheNext)
+{
+   struct { int direction, frac; unsigned char a, b, expected; } cases[] = {
+      { 1, 0,         10, 20, 10 },
+      { 1, BLEND_ONE, 10, 20, 20 },
+      { 1, 128,       10, 20, 15 },
+      { 1, 128,       10, 13, 12 },    /* 11.5 rounds up */
+      { 1, 64,        0,  63, 16 },    /* 15.75 */
+      { 1, 192,       63, 0,  16 },    /* falling alike */
+      { 1, 1,         0,  63, 0 },     /* 0.246 */
+      { 1, 255,       0,  63, 63 },    /* 62.75 */
+      { 1, 128,       255, 63, 32 },   /* -1 shows as 0 */
+      { 1, 128,       64, 0, 32 },     /* 64 shows as 63 */
+      { 1, 128,       200, 130, 0 },   /* both below 0 as signed bytes */
+      { 1, 128,       100, 200, 32 },  /* 100 shows as 63, 200 as 0 */
+      { 0, 128,       10, 20, 15 },    /* the other way: from the entry below */
+      { 7, 64,        40, 0, 30 },
+   };
+   for (const auto &c : cases) {
+      PALETTE pal, out, before;
+      memset(pal, 0, sizeof(pal));
+      direction = c.direction;
+      int next = (c.direction == 1) ? 6 : 4;   /* where entry 5's next colour comes from */
+      pal[5].r = pal[5].g = pal[5].b = c.a;
+      pal[next].r = pal[next].g = pal[next].b = c.b;
+      pal[5].filler = 9;
+      memcpy(before, pal, sizeof(pal));
+      blend_step(pal, c.frac, out);
+      SCOPED_TRACE("direction " + std::to_string(c.direction) + " frac " + std::to_string(c.frac) +
+                   " from " + std::to_string(c.a) + " to " + std::to_string(c.b));
+      EXPECT_EQ(out[5].r, c.expected);
+      EXPECT_EQ(out[5].g, c.expected);
+      EXPECT_EQ(out[5].b, c.expected);
+      EXPECT_EQ(out[5].filler, 0);
+      EXPECT_EQ(memcmp(pal, before, sizeof(pal)), 0);
+   }
+}
+
+TEST(Blend, EndsAreTheStepAndTheNextClamped)
+{
+   PALETTE pal, out, expected;
+   distinct_palette(pal);
+   for (int d : { 1, 0 }) {
+      direction = d;
+      blend_step(pal, 0, out);
+      clamp_palette(pal, expected);
+      EXPECT_EQ(memcmp(out, expected, sizeof(out)), 0) << "direction " << d;
+      memcpy(p, pal, sizeof(PALETTE));
+      ss_rotate();
+      clamp_palette(p, expected);
+      blend_step(pal, BLEND_ONE, out);
+      EXPECT_EQ(memcmp(out, expected, sizeof(out)), 0) << "direction " << d;
    }
 }
 

@@ -208,6 +208,52 @@ TEST_F(PreviewProc, EveryTickStepsOnceAndAsksForPaint)
    }
 }
 
+/* A tick owes speed hundredths of a step: at 25 every fourth tick steps,
+ * at 400 each steps four times; with smooth the palette uploaded between
+ * two steps is the blend the way into the next step that is owed, and p
+ * holds whole steps. */
+TEST_F(PreviewProc, TicksFollowTheSpeed)
+{
+   struct speed_case {
+      int speed, smooth;
+      std::vector<int> rotations;   /* p's turn after each tick */
+   };
+   const speed_case cases[] = {
+      { 25, 0, { 0, 0, 0, 1 } }, { 50, 0, { 0, 1 } }, { 200, 0, { 2, 4 } }, { 400, 0, { 4 } },
+      { 25, 1, { 0, 0, 0, 1 } }, { 400, 1, { 4 } },
+   };
+   KillTimer(window, 1);
+   UpdateWindow(window);
+   direction = 1;
+   for (const speed_case &c : cases) {
+      SCOPED_TRACE(testing::Message() << "speed " << c.speed << " smooth " << c.smooth);
+      PALETTE before, expected;
+      memcpy(before, p, sizeof(PALETTE));
+      speed = c.speed;
+      smooth = c.smooth;
+      for (size_t t = 0; t < c.rotations.size(); t++) {
+         EXPECT_EQ(SendMessageA(window, WM_TIMER, 1, 0), 0);
+         for (int i = 0; i < 256; i++)
+            ASSERT_EQ(memcmp(&p[i], &before[(i + c.rotations[t]) % 256], sizeof(RGB)), 0)
+               << "tick " << t << " entry " << i;
+         int owed = (int)(t + 1) * c.speed % 100;
+         if (c.smooth)
+            blend_step(p, owed * BLEND_ONE / 100, expected);
+         else
+            clamp_palette(p, expected);
+         for (int i = 0; i < 256; i++)
+            ASSERT_TRUE(_current_palette[i].r == expected[i].r && _current_palette[i].g == expected[i].g &&
+                        _current_palette[i].b == expected[i].b)
+               << "tick " << t << " entry " << i << " uploaded";
+         MSG m;
+         ASSERT_TRUE(GetMessageA(&m, 0, 0, 0));
+         DispatchMessageA(&m);
+      }
+   }
+   speed = 100;
+   smooth = 0;
+}
+
 TEST_F(PreviewProc, PaintShowsPaletteAndNeverSteps)
 {
    /* Out-of-range bytes read as signed and clamped: 255 is -1, 64 too big. */

@@ -63,16 +63,24 @@ bool repeats_forever(const SavedImage &first)
 
 TEST_F(RenderLoop, FramesAreTheBmpWithThePaletteRotatedStepByStep)
 {
-   struct { std::vector<std::string> scene; int w, h, frames, direction; } cases[] = {
+   /* speed: the pace the delays follow, as the flags given leave it */
+   struct { std::vector<std::string> scene; int w, h, frames, direction, speed = 100; } cases[] = {
       { { "--style", "1" }, 33, 17, 4, 1 },
       { { "--style", "3", "--steps", "5" }, 64, 48, 64, 0 },
       { { "--style", "5", "--image", "1", "--image-direction", "0" }, 40, 30, 256, 1 },
       { { "--style", "0" }, 1, 1, 1, 1 },
       { { "--style", "6", "--total-colors", "7" }, 90, 20, 16, -1 },
+      { { "--style", "2", "--speed", "25", "--smooth" }, 20, 10, 64, 1, 25 },
+      { { "--style", "2", "--speed", "50" }, 20, 10, 8, 1, 50 },
+      { { "--style", "2", "--speed", "200" }, 20, 10, 256, 0, 200 },
+      { { "--style", "2", "--speed", "400" }, 20, 10, 32, 1, 400 },
+      { { "--style", "2", "--speed", "9999" }, 20, 10, 2, 1, 400 },
+      { { "--style", "2", "--speed", "-5" }, 20, 10, 2, 1, 25 },
    };
    for (const auto &c : cases) {
       std::string size = std::to_string(c.w) + "x" + std::to_string(c.h);
-      std::string what = c.scene[1] + " " + size + " frames " + std::to_string(c.frames);
+      std::string what = c.scene[1] + " " + size + " frames " + std::to_string(c.frames) +
+                         " speed " + std::to_string(c.speed);
       std::vector<std::string> args = c.scene;
       args.insert(args.end(), { "--size", size, "--direction", std::to_string(c.direction) });
       std::vector<std::string> bmp_args = args, gif_args = args;
@@ -115,13 +123,18 @@ TEST_F(RenderLoop, FramesAreTheBmpWithThePaletteRotatedStepByStep)
 
          GraphicsControlBlock gcb;
          ASSERT_EQ(DGifSavedExtensionToGCB(gif, k, &gcb), GIF_OK) << what << " frame " << k;
-         /* within a centisecond of 256/frames steps at 23 steps per second */
-         EXPECT_LE(abs(gcb.DelayTime * 23 * c.frames - 25600), 23 * c.frames)
+         /* within a centisecond of 256/frames steps at 23 * speed / 100
+          * steps per second */
+         int rate = 23 * c.speed * c.frames;
+         EXPECT_LE(abs(gcb.DelayTime * rate - 2560000), rate)
             << what << " frame " << k << ": " << gcb.DelayTime << " cs";
          total_cs += gcb.DelayTime;
       }
-      /* the whole turn of 256 steps: 11.13 s */
-      EXPECT_EQ(total_cs, 1113) << what;
+      /* the whole turn of 256 steps rounded once: 11.13 s at speed 100 */
+      EXPECT_EQ(total_cs, (5120000 + 23 * c.speed) / (46 * c.speed)) << what;
+      if (c.speed == 100) {
+         EXPECT_EQ(total_cs, 1113) << what;
+      }
       DGifCloseFile(gif, &error);
    }
 }

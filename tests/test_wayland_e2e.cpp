@@ -265,6 +265,57 @@ TEST_F(WaylandSaver, EachOutputShowsItsSceneInStepAndCycles)
    EXPECT_EQ(code, 0);
 }
 
+/* At the speed of the settings file (200: twice today's pace), the steps
+ * an output moves on between two reads lie between the least and the most
+ * time between them at that speed, with half a second's slack for the
+ * program's and the compositor's delay at either read, and once at least
+ * within a step of it. */
+TEST_F(WaylandSaver, TheStepsBetweenTwoReadsFollowTheSpeed)
+{
+   using namespace std::chrono;
+   const int speed = 200, late_ms = 500;
+   write_file(data + "/Lumidaisy.ini", "[settings]\nspeed = 200\n");
+   pid_t pid = start();
+   ASSERT_GE(wait_scenes(pid), 0);
+
+   auto now_ms = [] {
+      return (long long)duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+   };
+   auto read = [&](long long *t0, long long *t1, std::string *seen) {
+      int w, h;
+      *t0 = now_ms();
+      int k = output_step("HEADLESS-1", &w, &h, seen);
+      *t1 = now_ms();
+      return k;
+   };
+   int pairs = 0, exact = 0;
+   std::string seen;
+   EXPECT_TRUE(wait_for([&](std::string *note) {
+      long long a0, a1, b0, b1;
+      int ka = read(&a0, &a1, note);
+      long long until = a1 + 2000;
+      EXPECT_TRUE(wait_until([&] { return now_ms() >= until; }, DEADLINE_MS));
+      int kb = read(&b0, &b1, note);
+      if (ka < 0 || kb < 0)
+         return process_ended(pid, "the program", note);
+      if (b1 - a0 > 4000) {
+         *note = "reads too slow to tell: " + std::to_string(b1 - a0) + " ms";
+         return false;
+      }
+      int moved = ((kb - ka) % 256 + 256) % 256;
+      long long least = (b0 - a1) * 23 * speed / 100000;
+      long long most = ((b1 - a0) * 23 * speed + 99999) / 100000;
+      long long slack = (late_ms * 23LL * speed + 99999) / 100000;
+      EXPECT_TRUE(moved >= least - slack && moved <= most + slack)
+         << moved << " steps in " << (b0 - a1) << ".." << (b1 - a0) << " ms";
+      pairs++;
+      exact += moved >= least - 1 && moved <= most + 1;
+      *note = std::to_string(pairs) + " pairs, " + std::to_string(exact) + " within a step";
+      return (pairs >= 2 && exact >= 1) || ::testing::Test::HasFailure();
+   }, 3 * DEADLINE_MS, &seen)) << seen << "\n" << read_file(tmp + "/saver.log");
+   EXPECT_TRUE(running(pid));
+}
+
 /* A key, a button, scroll and pointer movement each end the run with 0. */
 class WaylandInput : public WaylandSaver, public ::testing::WithParamInterface<const char *> {};
 

@@ -34,15 +34,19 @@ static void man_text(FILE *f, const char *text)
 }
 
 /* man_flag:
- *  One entry: the flag and its value in the tag, the help line below.
+ *  One entry: the flag and its value (when it takes one) in the tag, the
+ *  help line below.
  */
 static void man_flag(FILE *f, const flag_text *flag)
 {
-   fputs(".TP\n.BI ", f);
+   fputs(flag->value ? ".TP\n.BI " : ".TP\n.B ", f);
    man_text(f, flag->name);
-   fputs(" \" ", f);
-   man_text(f, flag->value);
-   fputs("\"\n", f);
+   if (flag->value) {
+      fputs(" \" ", f);
+      man_text(f, flag->value);
+      fputs("\"", f);
+   }
+   fputc('\n', f);
    man_text(f, flag->help);
 }
 
@@ -126,6 +130,13 @@ static void write_xml_controls(FILE *f)
          }
          fputs("  </select>\n\n", f);
       }
+      else if (c->kind == CONTROL_CHECKBOX) {
+         fputs("  <boolean", f);
+         xml_attribute(f, "id", c->id);
+         xml_attribute(f, "_label", c->label);
+         xml_attribute(f, "arg-set", row->flag.name);
+         fputs("/>\n\n", f);
+      }
       else if (c->kind == CONTROL_SLIDER || c->kind == CONTROL_SPIN) {
          fputs("  <number", f);
          xml_attribute(f, "id", c->id);
@@ -162,14 +173,17 @@ static void md_text(FILE *f, const char *text)
 }
 
 /* md_flag:
- *  A row's first two cells: the flag with its value in code, the help.
+ *  A row's first two cells: the flag with its value (when it takes one) in
+ *  code, the help.
  */
 static void md_flag(FILE *f, const flag_text *flag)
 {
    fputs("| `", f);
    md_text(f, flag->name);
-   fputc(' ', f);
-   md_text(f, flag->value);
+   if (flag->value) {
+      fputc(' ', f);
+      md_text(f, flag->value);
+   }
    fputs("` | ", f);
    md_text(f, flag->help);
 }

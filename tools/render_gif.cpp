@@ -30,13 +30,14 @@ static int write_all(GifFileType *gif, const GifByteType *data, int len)
    return len;
 }
 
-int loop_delay_cs(int k, int frames)
+int loop_delay_cs(int k, int frames, int speed_percent)
 {
    long long per = 256 / frames;
-   long long den = (long long)STEPS_PER_SECOND * 2;
-   /* the start of frame k in centiseconds, rounded half up: 100 * k * per / 23 */
-   long long start = (200 * k * per + STEPS_PER_SECOND) / den;
-   long long next = (200 * (k + 1) * per + STEPS_PER_SECOND) / den;
+   long long rate = (long long)STEPS_PER_SECOND * speed_percent;   /* steps per 100 s */
+   /* the start of frame k in centiseconds, rounded half up:
+    * 10000 * k * per / rate (at speed 100, 100 * k * per / 23) */
+   long long start = (20000 * k * per + rate) / (2 * rate);
+   long long next = (20000 * (k + 1) * per + rate) / (2 * rate);
 
    return (int)(next - start);
 }
@@ -113,7 +114,7 @@ int write_gif_loop(int fd, BITMAP *bmp, int frames)
        put_loop_extension(gif) == GIF_ERROR)
       failed = -1;
    for (int k = 0; k < frames && !failed; k++) {
-      if (put_frame(gif, bmp, loop_delay_cs(k, frames), row) == GIF_ERROR)
+      if (put_frame(gif, bmp, loop_delay_cs(k, frames, speed), row) == GIF_ERROR)
          failed = -1;
       for (int s = 0; s < PAL_SIZE / frames; s++)
          ss_rotate();

@@ -32,7 +32,7 @@ void print_render_usage(FILE *f)
    print_options_usage(f, tool_options + OPT_STEPS, OPT_PALETTE_OUT - OPT_STEPS + 1);
    fputs("                          256 entries of 4 bytes r, g, b, filler, before any clamping\n", f);
    print_options_usage(f, tool_options + OPT_LOOP, OPT_FRAMES - OPT_LOOP + 1);
-   fputs("                          (frames shown at the saver's pace, 23 steps per second)\n", f);
+   fputs("                          (frames shown at the saver's pace: 23 steps per second at speed 100)\n", f);
    print_options_usage(f, tool_options + OPT_HELP, 1);
    fputs("Settings start from the user's configuration; options override them.\n", f);
 }

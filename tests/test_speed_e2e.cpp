@@ -1,0 +1,373 @@
+/* The palette's pace and its blending on the screen of real runs on Xvfb:
+ * in host mode the step shown follows the wall clock at the speed set (by
+ * flag or settings file, out-of-range values repaired), in the full-screen
+ * mode the steps shown between two reads follow it by the run's own
+ * clock, and with smooth the frames between two steps show the linear
+ * blend of the two.
+ */
+#include "tests/support/evidence.h"
+#include "tests/support/process.h"
+#include "tests/support/scene_match.h"
+#include "tests/support/wait.h"
+#include "tests/support/xvfb.h"
+
+#include <gtest/gtest.h>
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const int W = 320, H = 240;
+
+/* The slack for the program's own delay in showing a step (waking, the
+ * server's drawing), for the check that every read must pass; a read
+ * without it must come at least once. */
+const int LATE_MS = 500;
+
+long long wall_ms(void)
+{
+   using namespace std::chrono;
+   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+long long steady_ms(void)
+{
+   using namespace std::chrono;
+   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+/* Whole steps of the clock at ms milliseconds at speed percent of 23 a
+ * second: exact integer arithmetic. */
+long long clock_steps(long long ms, int speed)
+{
+   return ms * 23 * speed / 100000;
+}
+
+/* Whether step k (0..255) lies in from..to (whole steps, to >= from), counted
+ * modulo 256; false when the range is too wide to tell. */
+bool step_within(int k, long long from, long long to)
+{
+   if (to - from >= 255)
+      return false;
+   return ((k - from) % 256 + 256) % 256 <= to - from;
+}
+
+/* One read of the screen and the moments around it. */
+struct screen_read {
+   long long t0, t1;   /* wall clock (host mode) or steady clock, ms */
+   std::vector<uint32_t> px;
+};
+
+/* The colour a 0..63 component shows as on a true-colour screen. */
+uint32_t widen(int c)
+{
+   return (uint32_t)((c << 2) | (c >> 4));
+}
+
+int clamp63(unsigned char byte)
+{
+   int v = (signed char)byte;
+   return v < 0 ? 0 : (v > 63 ? 63 : v);
+}
+
+/* blend_explains:
+ *  The fraction f (0..1024, in 1024ths of a step) for which every pixel of
+ *  px is the scene's colour at step k blended f of the way to step k + 1
+ *  (each component clamped, blended linearly, rounded half up), the
+ *  least that does; -1 when none does.
+ */
+int blend_explains(const rendered_scene &s, const std::vector<uint32_t> &px, int k)
+{
+   const unsigned char *raw = (const unsigned char *)s.raw_palette.data();
+   for (int f = 0; f <= 1024; f++) {
+      bool all = true;
+      for (size_t n = 0; all && n < px.size(); n++) {
+         int i = s.index[n];
+         const unsigned char *a = raw + 4 * ((i + k) & 255), *b = raw + 4 * ((i + k + 1) & 255);
+         uint32_t c = 0;
+         for (int j = 0; j < 3; j++)
+            c = (c << 8) | widen((clamp63(a[j]) * (1024 - f) + clamp63(b[j]) * f + 512) / 1024);
+         all = px[n] == c;
+      }
+      if (all)
+         return f;
+   }
+   return -1;
+}
+
+class Speed : public ::testing::Test {
+protected:
+   static xvfb_server server;
+   std::string tmp, appdata, data;
+   std::vector<pid_t> started;
+   rendered_scene scene;
+
+   static void SetUpTestSuite() { ASSERT_TRUE(xvfb_start(&server, W, H, 24)); }
+   static void TearDownTestSuite() { xvfb_stop(&server); }
+
+   void SetUp() override
+   {
+      tmp = make_temp_dir();
+      appdata = tmp + "/appdata";
+      data = appdata + "/Quillomar Software";
+      mkdir(appdata.c_str(), 0755);
+      mkdir(data.c_str(), 0755);
+      std::string why;
+      ASSERT_TRUE(render_scene(LUMIDAISY_RENDER_BIN, W, H, tmp, { "APPDATA=" + appdata }, &scene, &why))
+         << why;
+   }
+
+   void TearDown() override
+   {
+      if (HasFailure()) {
+         const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+         keep_evidence(std::string(info->test_suite_name()) + "." + info->name(), server.display,
+                       { tmp + "/out.txt" });
+      }
+      for (pid_t pid : started) {
+         kill(pid, SIGTERM);
+         int code;
+         if (!wait_process(pid, 30000, &code))
+            kill_process(pid);
+      }
+      remove_tree(tmp);
+   }
+
+   /* start: the program with args and the settings ini, on a root window
+    * cleared to black first (a run before leaves its last picture there). */
+   pid_t start(const std::vector<std::string> &args, const std::string &ini)
+   {
+      Display *d = XOpenDisplay(server.display.c_str());
+      EXPECT_NE(d, nullptr);
+      if (d) {
+         XSetWindowBackground(d, DefaultRootWindow(d), BlackPixel(d, DefaultScreen(d)));
+         XClearWindow(d, DefaultRootWindow(d));
+         XSync(d, False);
+         XCloseDisplay(d);
+      }
+      write_file(data + "/Lumidaisy.ini", "[settings]\n" + ini);
+      std::vector<std::string> argv = { LUMIDAISY_BIN };
+      argv.insert(argv.end(), args.begin(), args.end());
+      pid_t pid = spawn_process(argv, { "DISPLAY=" + server.display, "APPDATA=" + appdata,
+                                        "XSCREENSAVER_WINDOW", "XDG_RUNTIME_DIR" },
+                                (tmp + "/out.txt").c_str());
+      started.push_back(pid);
+      return pid;
+   }
+
+   /* read_screen: the screen between two readings of clock. */
+   bool read_screen(long long (*clock)(void), screen_read *r)
+   {
+      r->t0 = clock();
+      bool ok = x_grab(server.display, 0, 0, 0, W, H, &r->px);
+      r->t1 = clock();
+      return ok;
+   }
+
+   /* wait_scene: until the screen shows the scene at a whole step while
+    * pid runs; false at the deadline or once it ended. */
+   bool wait_scene(pid_t pid)
+   {
+      std::string seen;
+      bool ended = false;
+      bool ok = wait_for([&](std::string *note) {
+         screen_read r;
+         if (process_ended(pid, "the program", note))
+            return ended = true;
+         if (read_screen(steady_ms, &r) && scene_step(scene, r.px, W, 0, 0) >= 0)
+            return true;
+         *note = "no step of the scene on the screen";
+         return false;
+      }, 60000, &seen) && !ended;
+      EXPECT_TRUE(ok) << seen << "\n" << read_file(tmp + "/out.txt");
+      return ok;
+   }
+};
+
+xvfb_server Speed::server;
+
+/* The speed as given and as the run must take it. */
+struct speed_case {
+   const char *name;
+   std::vector<std::string> flags;
+   const char *ini;
+   int speed;
+};
+
+const speed_case host_cases[] = {
+   { "Default", {}, "", 100 },
+   { "Flag25", { "--speed", "25" }, "", 25 },
+   { "Flag50", { "--speed=50" }, "", 50 },
+   { "Flag100", { "--speed", "100" }, "speed = 400\n", 100 },
+   { "Flag200", { "-speed", "200" }, "", 200 },
+   { "Flag400", { "--speed", "400" }, "", 400 },
+   { "FlagBelowRange", { "--speed", "10" }, "", 25 },
+   { "FlagAboveRange", { "--speed", "1000" }, "", 400 },
+   { "File200", {}, "speed = 200\n", 200 },
+   { "FileBelowRange", {}, "speed = -3\n", 25 },
+   { "FileAboveRange", {}, "speed = 401\n", 400 },
+};
+
+class HostSpeed : public Speed, public ::testing::WithParamInterface<speed_case> {};
+
+/* Every read shows a step that the clock at the speed gives between the
+ * moments around it (with LATE_MS of slack for the program's delay), and
+ * one at least without the slack. */
+TEST_P(HostSpeed, TheStepShownFollowsTheClockAtTheSpeed)
+{
+   const speed_case &c = GetParam();
+   std::vector<std::string> args = { "--root" };
+   args.insert(args.end(), c.flags.begin(), c.flags.end());
+   pid_t pid = start(args, c.ini);
+   ASSERT_TRUE(wait_scene(pid));
+
+   /* the checks start once a read agrees with the clock: a new scene
+    * shows once before its phase is set */
+   int reads = 0, exact = 0;
+   std::string seen;
+   EXPECT_TRUE(wait_for([&](std::string *note) {
+      screen_read r;
+      if (!read_screen(wall_ms, &r)) {
+         *note = "the screen cannot be read";
+         return false;
+      }
+      int k = scene_step(scene, r.px, W, 0, 0);
+      long long from = clock_steps(r.t0, c.speed), to = clock_steps(r.t1, c.speed);
+      long long late = clock_steps(r.t0 - LATE_MS, c.speed);
+      if (reads == 0 && !step_within(k, late, to)) {
+         *note = "step " + std::to_string(k) + " shown, the clock's not yet";
+         return false;
+      }
+      EXPECT_TRUE(step_within(k, late, to))
+         << "step " << k << " shown between clock steps " << from % 256 << " and " << to % 256;
+      reads++;
+      exact += step_within(k, from, to);
+      *note = std::to_string(reads) + " reads, " + std::to_string(exact) + " without slack";
+      return (reads >= 8 && exact >= 1) || ::testing::Test::HasFailure();
+   }, 60000, &seen)) << seen;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostSpeed, ::testing::ValuesIn(host_cases),
+                         [](const ::testing::TestParamInfo<speed_case> &i) { return std::string(i.param.name); });
+
+class FullScreenSpeed : public Speed, public ::testing::WithParamInterface<speed_case> {};
+
+/* The steps between two reads, by the run's own clock: between the time
+ * from the first read's end to the second's start (less LATE_MS for the
+ * program's delay at either) and from the first's start to the second's
+ * end, at the speed; once at least without the slack. */
+TEST_P(FullScreenSpeed, StepsBetweenTwoReadsFollowTheSpeed)
+{
+   const speed_case &c = GetParam();
+   pid_t pid = start({ "/s" }, c.ini);
+   ASSERT_TRUE(wait_scene(pid));
+
+   /* most of a turn apart, at most 3 s */
+   const long long apart = std::min(3000LL, 150LL * 100000 / (23LL * c.speed));
+   int pairs = 0, exact = 0;
+   std::string seen;
+   EXPECT_TRUE(wait_for([&](std::string *note) {
+      screen_read a, b;
+      if (!read_screen(steady_ms, &a))
+         return false;
+      long long until = a.t1 + apart;
+      EXPECT_TRUE(wait_until([&] { return steady_ms() >= until; }, 60000));
+      if (!read_screen(steady_ms, &b))
+         return false;
+      int ka = scene_step(scene, a.px, W, 0, 0), kb = scene_step(scene, b.px, W, 0, 0);
+      EXPECT_TRUE(ka >= 0 && kb >= 0) << "a read without a whole step: " << ka << ", " << kb;
+      int moved = ((kb - ka) % 256 + 256) % 256;
+      long long least = (b.t0 - a.t1) * 23 * c.speed / 100000;
+      long long most = ((b.t1 - a.t0) * 23 * c.speed + 99999) / 100000;
+      long long slack = (LATE_MS * 23LL * c.speed + 99999) / 100000;
+      EXPECT_TRUE(moved >= least - slack && moved <= most + slack)
+         << moved << " steps in " << (b.t0 - a.t1) << ".." << (b.t1 - a.t0) << " ms";
+      pairs++;
+      exact += moved >= least - 1 && moved <= most + 1;
+      *note = std::to_string(pairs) + " pairs, " + std::to_string(exact) + " without slack";
+      return (pairs >= 3 && exact >= 1) || ::testing::Test::HasFailure();
+   }, 90000, &seen)) << seen;
+}
+
+const speed_case full_screen_cases[] = {
+   { "File25", {}, "speed = 25\n", 25 },
+   { "File400", {}, "speed = 400\n", 400 },
+   { "FileAboveRange", {}, "speed = 100000\n", 400 },
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FullScreenSpeed, ::testing::ValuesIn(full_screen_cases),
+                         [](const ::testing::TestParamInfo<speed_case> &i) { return std::string(i.param.name); });
+
+/* With smooth, every read is explained by a step blended some fraction of
+ * the way to the next, with the step the clock gives; several reads show
+ * colours that are neither step's. */
+TEST_F(Speed, SmoothFramesAreTheLinearBlendOfTwoSteps)
+{
+   pid_t pid = start({ "--root", "--speed", "25", "--smooth" }, "");
+   std::string seen;
+   int reads = 0, between = 0;
+   EXPECT_TRUE(wait_for([&](std::string *note) {
+      screen_read r;
+      if (process_ended(pid, "the program", note))
+         return true;
+      if (!read_screen(wall_ms, &r))
+         return false;
+      long long late = clock_steps(r.t0 - LATE_MS, 25), to = clock_steps(r.t1, 25);
+      int explained = -1, fraction = -1;
+      for (long long k = late; k <= to && explained < 0; k++) {
+         int f = blend_explains(scene, r.px, (int)(k % 256));
+         if (f >= 0) {
+            explained = (int)(k % 256);
+            fraction = f;
+         }
+      }
+      if (explained < 0 && reads == 0) {
+         *note = "the scene is not shown at the clock's step yet";
+         return false;   /* black, or the scene's first showing before its phase is set */
+      }
+      EXPECT_GE(explained, 0) << "a read that no blend of two steps explains, between clock steps "
+                              << late % 256 << " and " << to % 256 << ", after " << reads << " reads";
+      reads++;
+      between += fraction > 0 && fraction < 1024 && scene_step(scene, r.px, W, 0, 0) < 0;
+      *note = std::to_string(reads) + " reads, " + std::to_string(between) + " between steps";
+      return between >= 3 || ::testing::Test::HasFailure();
+   }, 60000, &seen)) << seen << "\n" << read_file(tmp + "/out.txt");
+   EXPECT_FALSE(process_ended(pid, "the program", &seen)) << seen;
+}
+
+/* The same in the full-screen mode, paced by the run's own clock: every
+ * read is some step blended some way to the next, several are between. */
+TEST_F(Speed, FullScreenSmoothFramesAreTheLinearBlendOfTwoSteps)
+{
+   pid_t pid = start({ "/s" }, "speed = 25\nsmooth = 1\n");
+   std::string seen;
+   int reads = 0, between = 0;
+   EXPECT_TRUE(wait_for([&](std::string *note) {
+      screen_read r;
+      if (process_ended(pid, "the program", note))
+         return true;
+      if (!read_screen(steady_ms, &r))
+         return false;
+      int fraction = -1;
+      for (int k = 0; k < 256 && fraction < 0; k++)
+         fraction = blend_explains(scene, r.px, k);
+      if (fraction < 0 && reads == 0) {
+         *note = "the scene is not shown yet";
+         return false;   /* the waiting text, or black */
+      }
+      EXPECT_GE(fraction, 0) << "a read that no blend of two steps explains, after " << reads << " reads";
+      reads++;
+      between += fraction > 0 && fraction < 1024 && scene_step(scene, r.px, W, 0, 0) < 0;
+      *note = std::to_string(reads) + " reads, " + std::to_string(between) + " between steps";
+      return between >= 3 || ::testing::Test::HasFailure();
+   }, 60000, &seen)) << seen << "\n" << read_file(tmp + "/out.txt");
+   EXPECT_FALSE(process_ended(pid, "the program", &seen)) << seen;
+}
+
+}  // namespace
