@@ -16,7 +16,7 @@ enum {
 static const cmdline_option host_options_table[OPT_COUNT] = {
    { "--root",      false, NULL,   "draw into the window $XSCREENSAVER_WINDOW names (hex or decimal), else the root window; on Wayland every output's background" },
    { "--window-id", true,  "ID",   "draw into window ID (0x... hex or decimal); wins over --root" },
-   { "--window",    false, NULL,   "draw in a resizable window of its own (also with only settings flags)" },
+   { "--window",    false, NULL,   "draw in a resizable window of its own (also with only settings flags, but on Wayland those draw the background)" },
    { "--fps",       false, NULL,   "accepted and ignored" },
    { "--install",   false, NULL,   "accepted and ignored" },
    { "--visual",    true,  "NAME", "accepted and ignored" },

@@ -44,6 +44,8 @@ struct output {
    struct wl_callback *frame;     /* the compositor has not yet asked for the next picture */
    BITMAP *pic;                   /* the picture to show once it asks, NULL: none waiting */
    PALETTE pal;                   /* and its palette */
+   BITMAP *last_pic;              /* the picture last shown (NULL: none, or gone) */
+   PALETTE last_pal;              /* and its palette */
    struct _ld_wl_buffer_set buffers;
 };
 
@@ -110,7 +112,7 @@ static void update_size(struct output *o)
    o->w = w;
    o->h = h;
    o->refused = 0;
-   o->pic = NULL;   /* a picture of the old size: the program frees it */
+   o->pic = o->last_pic = NULL;   /* pictures of the old size: the program frees them */
    _ld_wl_buffers_free(&o->buffers);
    if (w > 0 && h > 0 && o->surface && _ld_wl_buffers_make(&o->buffers, w, h) != 0)
       refuse(o, errno);
@@ -341,7 +343,7 @@ static void drop_surface(struct output *o)
       wl_surface_destroy(o->surface);
    o->surface = NULL;
    _ld_wl_buffers_free(&o->buffers);
-   o->pic = NULL;
+   o->pic = o->last_pic = NULL;
    o->configured = 0;
    o->w = o->h = 0;
    o->refused = 0;
@@ -452,6 +454,8 @@ static int commit(struct output *o)
       return 0;
 
    convert_bitmap_xrgb(o->pic, o->pal, b->pixels, o->buffers.stride, o->w, o->h);
+   o->last_pic = o->pic;
+   memcpy(o->last_pal, o->pal, sizeof(PALETTE));
    o->pic = NULL;
    if (_ld_wl.compositor_version >= 3)
       wl_surface_set_buffer_scale(o->surface, o->buffer_scale);
@@ -474,6 +478,9 @@ int output_show(int id, BITMAP *bmp, const RGB *pal)
          o = &outputs[i];
    if (!o || !o->surface || o->w <= 0 || o->refused || !bmp || bmp->w != o->w || bmp->h != o->h)
       return 0;
+   /* the picture shown last, shown again: nothing new for the compositor */
+   if (!o->pic && bmp == o->last_pic && memcmp(pal, o->last_pal, sizeof(PALETTE)) == 0)
+      return 0;
    o->pic = bmp;
    memcpy(o->pal, pal, sizeof(PALETTE));
    return commit(o);
@@ -494,7 +501,7 @@ int outputs_waiting(void)
       struct output *o = &outputs[i];
       if (!o->used || !o->surface || o->w <= 0 || o->h <= 0 || o->refused)
          continue;
-      if (!o->frame)
+      if (!o->frame || !o->pic)
          return 0;
       listed++;
    }

@@ -45,14 +45,16 @@ int outputs_list(int *ids, RECT *places, int max);
  * paces the pictures: while it has not asked for the output's next frame
  * (or holds all its buffers), bmp and pal are kept, the latest replacing
  * any earlier, and shown once it asks; bmp must live until it is shown
- * another, its output changes size or goes, or the outputs close. 1 when
- * shown at once; 0 when kept, or when bmp is not the surface's size
- * (dropped). */
+ * another, its output changes size or goes, or the outputs close. The
+ * picture and palette shown last, given again with none kept, are not
+ * sent again. 1 when shown at once; 0 when kept, not sent again, or when
+ * bmp is not the surface's size (dropped). */
 int output_show(int id, BITMAP *bmp, const RGB *pal);
 
-/* outputs_waiting: non-zero while there is an output listed and the
- * compositor has asked none of them for a frame since its last picture:
- * nothing drawn now would be shown before it asks. */
+/* outputs_waiting: non-zero while there is an output listed and every
+ * one has a picture kept because the compositor has not asked for a frame
+ * since the last one shown: nothing drawn now would be shown before it
+ * asks (an output switched off, a surface it does not draw). */
 int outputs_waiting(void);
 
 /* outputs_f12_held: non-zero while F12 is down on the seat's keyboard; from

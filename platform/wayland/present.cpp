@@ -51,10 +51,10 @@ static int wl_monitors(int, RECT *, int)
 }
 
 /* wl_events:
- *  What came, and PRESENT_HIDDEN while the compositor has asked no output
- *  for its next picture (an output switched off, a surface covered, or
- *  simply the last one not yet on screen): the loop then waits for the
- *  compositor instead of stepping.
+ *  What came, and PRESENT_HIDDEN while every output holds a picture the
+ *  compositor has not asked for (an output switched off, a surface it
+ *  does not draw, or one slower than the steps): the loop then waits for
+ *  the compositor instead of stepping.
  */
 static int wl_events(int wait_ms)
 {
