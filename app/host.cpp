@@ -32,9 +32,12 @@ static const presenter *host_presenter(const host_options *opt, int backend, int
    *target = x11_target;
    if (backend == SAVER_BACKEND_X11 || (backend == SAVER_BACKEND_AUTO && !background))
       return pick_presenter("x11");
-   pr = pick_presenter(backend == SAVER_BACKEND_WAYLAND ? "wayland" : NULL);
-   if (pr && strcmp(pr->name, "wayland") == 0)
-      *target = background ? PRESENT_BACKGROUND : x11_target;
+   if (backend == SAVER_BACKEND_WAYLAND)
+      pr = pick_presenter("wayland");
+   else if (!(pr = pick_presenter(NULL)) || strcmp(pr->name, "wayland") != 0)
+      return pick_presenter("x11");
+   if (pr && background)
+      *target = PRESENT_BACKGROUND;
    return pr;
 }
 
