@@ -45,7 +45,7 @@ static int run_mode(HINSTANCE instance, HINSTANCE previous, int argc, char **arg
 
    /* the hosts' options come whole, as the system split them */
    if (host_mode_requested(argc, argv, getenv("XSCREENSAVER_WINDOW")))
-      return run_host(argc, argv);
+      return run_host(argc, argv, backend);
 
    letter = parse_command_line(cmdline, &parent);
 

@@ -1,7 +1,7 @@
 /* Host mode: the scene at the size of the host's window (or one of our
- * own), its palette phase following the wall clock, rebuilt when the
- * window changes size; ends on a quit signal or when the window goes
- * away, never on input.
+ * own, or of each output's background on Wayland), its palette phase
+ * following the wall clock, rebuilt when the window changes size; ends on
+ * a quit signal or when the window goes away, never on input.
  */
 #include "app/host.h"
 #include "app/modes.h"
@@ -14,9 +14,37 @@
 #include <stdlib.h>
 #include <string.h>
 
-int do_host(const host_options *opt)
+/* host_presenter:
+ *  The presenter host mode runs on, and in *target what it is opened on.
+ *  A window named (an id, $XSCREENSAVER_WINDOW's) or --window is X11's; so
+ *  is everything with backend SAVER_BACKEND_X11. --root without a window,
+ *  or no target, is the outputs' background on Wayland (asked for, or
+ *  left to us and a compositor answers), else the root window or a window
+ *  of our own on X11. NULL (one line on stderr) when the build has none.
+ */
+static const presenter *host_presenter(const host_options *opt, int backend, int *target)
 {
-   const presenter *pr = pick_presenter("x11");
+   const presenter *pr;
+   int x11_target = opt->target == HOST_TARGET_OWN ? PRESENT_OWN_WINDOW : PRESENT_WINDOW;
+   int background = (opt->target == HOST_TARGET_ROOT && opt->window_id == 0) ||
+                    (opt->target == HOST_TARGET_OWN && !opt->window_given);
+
+   *target = x11_target;
+   if (backend == SAVER_BACKEND_X11 || (backend == SAVER_BACKEND_AUTO && !background))
+      return pick_presenter("x11");
+   if (backend == SAVER_BACKEND_WAYLAND)
+      pr = pick_presenter("wayland");
+   else if (!(pr = pick_presenter(NULL)) || strcmp(pr->name, "wayland") != 0)
+      return pick_presenter("x11");
+   if (pr && background)
+      *target = PRESENT_BACKGROUND;
+   return pr;
+}
+
+int do_host(const host_options *opt, int backend)
+{
+   int target;
+   const presenter *pr = host_presenter(opt, backend, &target);
 
    if (!pr)
       return 1;
@@ -32,14 +60,16 @@ int do_host(const host_options *opt)
 
    run_policy policy;
    memset(&policy, 0, sizeof(policy));
-   policy.target = opt->target == HOST_TARGET_OWN ? PRESENT_OWN_WINDOW : PRESENT_WINDOW;
+   policy.target = target;
    policy.window = opt->window_id;
    policy.clock_phase = 1;
-   policy.gone_result = 0;
+   /* a host's window that goes is the host ending us; a compositor that
+    * goes is a failure */
+   policy.gone_result = target == PRESENT_BACKGROUND ? 1 : 0;
    return run_scenes(pr, &policy);
 }
 
-int run_host(int argc, char **argv)
+int run_host(int argc, char **argv, int backend)
 {
    host_options opt;
    char err[256];
@@ -55,5 +85,5 @@ int run_host(int argc, char **argv)
    }
    if (opt.visual_ignored)
       fprintf(stderr, "lumidaisy: -visual is ignored: the picture uses the window's own visual\n");
-   return do_host(&opt);
+   return do_host(&opt, backend);
 }

@@ -16,6 +16,7 @@ enum {
 struct host_options {
    int target;                /* HOST_TARGET_* */
    unsigned long window_id;   /* for HOST_TARGET_ID, and for ROOT when the variable names one */
+   bool window_given;         /* --window was given (not only implied by no target) */
    bool visual_ignored;       /* -visual was given */
    bool help;                 /* --help was given: print the usage, nothing else */
    settings_flags flags;
@@ -77,16 +78,23 @@ int host_phase(long long ms, int speed_percent = 100);
 int host_fraction(long long ms, int speed_percent);
 
 /* run_host:
- *  Parses the arguments and runs host mode. 0 after --help (the usage on
- *  stdout), and when it ends on a signal or because its window went away; 1 without a display, when the window does
- *  not exist or the picture cannot be made; 2 for a bad option (one line on
- *  stderr, nothing drawn).
+ *  Parses the arguments and runs host mode on the display system backend
+ *  (SAVER_BACKEND_*) picks. 0 after --help (the usage on stdout), and when
+ *  it ends on a signal or because its window went away; 1 without a
+ *  display, when the window does not exist, the picture cannot be made or
+ *  the Wayland compositor goes away or offers no layer shell; 2 for a bad
+ *  option (one line on stderr, nothing drawn).
  */
-int run_host(int argc, char **argv);
+int run_host(int argc, char **argv, int backend);
 
 /* do_host:
- *  Host mode with parsed options; results as run_host.
+ *  Host mode with parsed options; results as run_host. --root without a
+ *  window named, or no target at all, draws every output's background on a
+ *  Wayland compositor when backend asks for Wayland, or leaves the choice
+ *  and $WAYLAND_DISPLAY names a live one; the X11 root window or a window
+ *  of our own otherwise. A window id (given, or in $XSCREENSAVER_WINDOW)
+ *  and --window are X11's.
  */
-int do_host(const host_options *opt);
+int do_host(const host_options *opt, int backend);
 
 #endif

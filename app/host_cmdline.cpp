@@ -14,9 +14,9 @@ enum {
 
 /* The hosts' own options; the settings flags come from the settings table. */
 static const cmdline_option host_options_table[OPT_COUNT] = {
-   { "--root",      false, NULL,   "draw into the window $XSCREENSAVER_WINDOW names (hex or decimal), else the root window" },
+   { "--root",      false, NULL,   "draw into the window $XSCREENSAVER_WINDOW names (hex or decimal), else the root window; on Wayland every output's background" },
    { "--window-id", true,  "ID",   "draw into window ID (0x... hex or decimal); wins over --root" },
-   { "--window",    false, NULL,   "draw in a resizable window of its own (also with only settings flags)" },
+   { "--window",    false, NULL,   "draw in a resizable window of its own (also with only settings flags, but on Wayland those draw the background)" },
    { "--fps",       false, NULL,   "accepted and ignored" },
    { "--install",   false, NULL,   "accepted and ignored" },
    { "--visual",    true,  "NAME", "accepted and ignored" },
@@ -105,7 +105,9 @@ int parse_host_command_line(int argc, char **argv, const char *xscreensaver_wind
       }
       else if (which == OPT_VISUAL)
          opt->visual_ignored = true;
-      /* --window chooses what no target chooses; --fps and --install: nothing */
+      else if (which == OPT_WINDOW)
+         opt->window_given = true;   /* on X11 what no target chooses too */
+      /* --fps and --install: nothing */
    }
    if (opt->help)
       return 0;

@@ -62,7 +62,7 @@ static int run_stop_check(void)
    if (quit_requested())
       return -1;
    int bits = pr->events(0);
-   pending |= bits;
+   pending |= bits & ~PRESENT_HIDDEN;   /* a state: the loop asks for it afresh */
    if (bits & (PRESENT_GONE | PRESENT_CLOSED))
       return -1;
    if (policy->target != PRESENT_FULL_SCREEN && (bits & PRESENT_CHANGED))

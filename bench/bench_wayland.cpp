@@ -6,7 +6,11 @@
  *    through a 256-entry table, so the figures read as ratios;
  *  - SaverCpuShare: the whole program on a private headless sway with one
  *    1920x1080 output, its CPU time over one second of cycling as a share
- *    of one core ("cpu_share").
+ *    of one core ("cpu_share");
+ *  - BackgroundCpuShare: the same for "lumidaisy --root", the output's
+ *    animated background, while it is seen (/0), covered by a fullscreen
+ *    client window (/1) and with the output switched off (/2): the last
+ *    two draw only what the compositor asks frames for.
  */
 #include "platform/convert.h"
 #include "scene/scene.h"
@@ -24,6 +28,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -117,7 +122,52 @@ double wall_s(void)
    return ts.tv_sec + ts.tv_nsec * 1e-9;
 }
 
-void BM_SaverCpuShare(benchmark::State &state)
+/* cpu_share:
+ *  pid's CPU time over each iteration's second as a share of one core,
+ *  averaged into the counter "cpu_share".
+ */
+void cpu_share(benchmark::State &state, pid_t pid)
+{
+   double share = 0;
+   for (auto _ : state) {
+      long t0 = cpu_ticks(pid);
+      double w0 = wall_s();
+      /* the measuring window itself */
+      sleep(1);
+      long t1 = cpu_ticks(pid);
+      double w1 = wall_s();
+      share += (double)(t1 - t0) / sysconf(_SC_CLK_TCK) / (w1 - w0);
+      state.SetIterationTime(w1 - w0);
+   }
+   state.counters["cpu_share"] = share / (double)state.iterations();
+}
+
+/* cycling:
+ *  Waits until HEADLESS-1 holds many colours and they change.
+ */
+bool cycling(const sway_server &sway)
+{
+   std::vector<uint32_t> first;
+   return wait_until([&] {
+      int w, h;
+      std::vector<uint32_t> px;
+      if (!sway_grab(sway, "HEADLESS-1", &w, &h, &px))
+         return false;
+      if (std::set<uint32_t>(px.begin(), px.begin() + w).size() < 16)
+         return false;
+      if (first.empty())
+         first = px;
+      return px != first;
+   }, 60000);
+}
+
+/* run_on_sway:
+ *  The program with args on a private headless sway with one 1920x1080
+ *  output; once it cycles, set (when given) changes what the output shows
+ *  and body measures. Skips with the reason when any of it fails.
+ */
+void run_on_sway(benchmark::State &state, const std::vector<std::string> &args,
+                 const std::function<bool(const sway_server &, std::string *)> &set)
 {
    sway_server sway;
    std::string why;
@@ -129,37 +179,16 @@ void BM_SaverCpuShare(benchmark::State &state)
    std::string appdata = make_temp_dir();
    std::vector<std::string> env = sway_env(sway);
    env.push_back("APPDATA=" + appdata);
-   pid_t pid = spawn_process({ LUMIDAISY_BIN, "/s" }, env, "/dev/null");
+   std::vector<std::string> argv = { LUMIDAISY_BIN };
+   argv.insert(argv.end(), args.begin(), args.end());
+   pid_t pid = spawn_process(argv, env, "/dev/null");
 
-   /* cycling: the output holds many colours, and they change */
-   std::vector<uint32_t> first;
-   bool cycling = wait_until([&] {
-      int w, h;
-      std::vector<uint32_t> px;
-      if (!sway_grab(sway, "HEADLESS-1", &w, &h, &px))
-         return false;
-      if (std::set<uint32_t>(px.begin(), px.begin() + w).size() < 16)
-         return false;
-      if (first.empty())
-         first = px;
-      return px != first;
-   }, 60000);
-   if (!cycling) {
+   if (!cycling(sway))
       state.SkipWithError("the saver never showed a cycling scene");
-   } else {
-      double share = 0;
-      for (auto _ : state) {
-         long t0 = cpu_ticks(pid);
-         double w0 = wall_s();
-         /* the measuring window itself */
-         sleep(1);
-         long t1 = cpu_ticks(pid);
-         double w1 = wall_s();
-         share += (double)(t1 - t0) / sysconf(_SC_CLK_TCK) / (w1 - w0);
-         state.SetIterationTime(w1 - w0);
-      }
-      state.counters["cpu_share"] = share / (double)state.iterations();
-   }
+   else if (set && !set(sway, &why))
+      state.SkipWithError(why.c_str());
+   else
+      cpu_share(state, pid);
    kill(pid, SIGTERM);
    int code;
    if (!wait_process(pid, 20000, &code))
@@ -168,10 +197,57 @@ void BM_SaverCpuShare(benchmark::State &state)
    remove_tree(appdata);
 }
 
+void BM_SaverCpuShare(benchmark::State &state)
+{
+   run_on_sway(state, { "/s" }, nullptr);
+}
+
+void BM_BackgroundCpuShare(benchmark::State &state)
+{
+   pid_t window = 0;
+   int how = (int)state.range(0);
+
+   run_on_sway(state, { "--root" }, [&](const sway_server &sway, std::string *why) {
+      if (how == 1) {
+#ifdef LUMIDAISY_WINDOW_BIN
+         window = spawn_process({ LUMIDAISY_WINDOW_BIN, "202020", "fullscreen" }, sway_env(sway),
+                                "/dev/null");
+         /* covered: the whole output shows the window's colour */
+         bool covered = wait_until([&] {
+            int w, h;
+            std::vector<uint32_t> px;
+            return sway_grab(sway, "HEADLESS-1", &w, &h, &px) &&
+                   std::set<uint32_t>(px.begin(), px.end()) == std::set<uint32_t>{ 0x202020 };
+         }, 60000);
+         *why = "the fullscreen window never covered the output";
+         return covered;
+#else
+         *why = "built without the test window";
+         return false;
+#endif
+      }
+      if (how == 2) {
+         /* "power" from sway 1.8 on, "dpms" before */
+         *why = "sway would not switch the output off";
+         return sway_run(sway, { "swaymsg", "output", "HEADLESS-1", "power", "off" }, 20000) == 0 ||
+                sway_run(sway, { "swaymsg", "output", "HEADLESS-1", "dpms", "off" }, 20000) == 0;
+      }
+      return true;
+   });
+   if (window > 0) {
+      int code;
+      kill(window, SIGTERM);
+      if (!wait_process(window, 20000, &code))
+         kill_process(window);
+   }
+}
+
 }   // namespace
 
 BENCHMARK(BM_Convert8To32)->Args({ 1920, 1080 })->Args({ 3840, 2160 })->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WaylandStep)->Args({ 1920, 1080 })->Args({ 3840, 2160 })->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaverCpuShare)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BackgroundCpuShare)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Iterations(5)
+   ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -17,14 +17,17 @@
 enum {
    PRESENT_FULL_SCREEN,   /* every monitor, the keyboard and the pointer taken */
    PRESENT_WINDOW,        /* a window that a host hands over (0: the root) */
-   PRESENT_OWN_WINDOW     /* a resizable window of our own */
+   PRESENT_OWN_WINDOW,    /* a resizable window of our own */
+   PRESENT_BACKGROUND     /* every monitor's background, beneath all windows;
+                           * no input taken, the pointer left alone */
 };
 
 /* The events a presenter reports (present_events), as bits. */
 #define PRESENT_INPUT    1    /* a key, a button, scrolling or pointer motion */
 #define PRESENT_F12      2    /* F12 is held (from the input that ended a run: at that moment) */
 #define PRESENT_CHANGED  4    /* outputs came, went, moved or changed size */
-#define PRESENT_HIDDEN   8    /* nothing of the picture can be seen (a state) */
+#define PRESENT_HIDDEN   8    /* nothing of the picture can be seen, or the display
+                               * wants no new one yet (a state) */
 #define PRESENT_EXPOSED  16   /* seen again, or a part needs the picture again */
 #define PRESENT_CLOSED   32   /* the display asked us to end */
 #define PRESENT_GONE     64   /* the window, the display or the compositor went away */

@@ -70,3 +70,27 @@ TEST(WaylandWeston, FullscreenWindowShowsTheSceneAndCycles)
    weston_stop(&weston);
    remove_tree(tmp);
 }
+
+/* The background needs the layer shell, which weston lacks: --root says so
+ * in one line and ends with 1. */
+TEST(WaylandWeston, BackgroundWithoutTheLayerShellEndsWithOne)
+{
+   weston_server weston;
+   std::string why, tmp = make_temp_dir();
+   ASSERT_TRUE(weston_start(&weston, 640, 480, &why)) << why;
+
+   std::vector<std::string> env = weston_env(weston);
+   env.push_back("APPDATA=" + tmp);
+   std::string out;
+   int code = run_process({ LUMIDAISY_BIN, "--root" }, env, DEADLINE_MS, &out);
+   std::string socket;
+   for (const std::string &e : env)
+      if (e.compare(0, 16, "WAYLAND_DISPLAY=") == 0)
+         socket = e.substr(16);
+   EXPECT_EQ(code, 1);
+   EXPECT_EQ(out, "lumidaisy: the Wayland compositor at " + weston.runtime + "/" + socket +
+                  " offers no layer shell (zwlr_layer_shell_v1) to draw the background on\n");
+
+   weston_stop(&weston);
+   remove_tree(tmp);
+}

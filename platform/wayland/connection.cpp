@@ -62,8 +62,8 @@ static void on_global(void *, struct wl_registry *reg, uint32_t name, const char
          reg, name, &zxdg_output_manager_v1_interface, version < 2 ? version : 2);
    } else if (strcmp(interface, wl_output_interface.name) == 0) {
       _ld_wl_output_added(name, version);
-   } else if (strcmp(interface, wl_seat_interface.name) == 0) {
-      _ld_wl_seat_added(name, version);
+   } else if (strcmp(interface, wl_seat_interface.name) == 0 && !_ld_wl.background) {
+      _ld_wl_seat_added(name, version);   /* a background watches no input */
    }
 }
 
@@ -98,11 +98,12 @@ static int open_failed(const char *name, const char *what, int err)
    return -1;
 }
 
-int outputs_open(void)
+int outputs_open(int background)
 {
    if (_ld_wl.display)
       return 0;
    memset(&_ld_wl, 0, sizeof(_ld_wl));
+   _ld_wl.background = background;
    const char *name = _ld_wl_display_name();
    _ld_wl.display = _ld_wl_connect(name);
    if (!_ld_wl.display) {
@@ -120,6 +121,8 @@ int outputs_open(void)
       return open_failed(name, "wl_compositor", 0);
    if (!_ld_wl.shm)
       return open_failed(name, "shared memory (wl_shm)", 0);
+   if (background && !_ld_wl.layer_shell)
+      return open_failed(name, "layer shell (zwlr_layer_shell_v1) to draw the background on", 0);
    if (!_ld_wl.layer_shell && !_ld_wl.wm_base)
       return open_failed(name, "shell (wlr-layer-shell or xdg-shell)", 0);
    _ld_wl_outputs_cover();   /* also asks for the places of outputs bound before the manager */
@@ -181,6 +184,7 @@ int outputs_events(int wait_ms)
    }
    if (wl_display_dispatch_pending(d) < 0)
       return lost();
+   _ld_wl_outputs_commit();   /* the frames the compositor asked for */
    return take_bits();
 }
 

@@ -1,5 +1,7 @@
 /* The outputs and the surface that covers each: a layer-shell overlay
- * where the compositor offers one, else a fullscreen toplevel.
+ * where the compositor offers one, else a fullscreen toplevel; or, for a
+ * background, a layer-shell surface beneath every window. Each output's
+ * pictures go to the compositor at the pace its frame callbacks set.
  */
 #include "platform/wayland/outputs.h"
 #include "platform/convert.h"
@@ -39,7 +41,11 @@ struct output {
    int w, h;                      /* its buffers' size in pixels, 0 while unknown */
    int buffer_scale;              /* pixels a logical unit of the surface holds */
    int refused;                   /* no buffers of that size could be had */
-   struct wl_callback *frame;     /* the compositor has not yet shown our last picture */
+   struct wl_callback *frame;     /* the compositor has not yet asked for the next picture */
+   BITMAP *pic;                   /* the picture to show once it asks, NULL: none waiting */
+   PALETTE pal;                   /* and its palette */
+   BITMAP *last_pic;              /* the picture last shown (NULL: none, or gone) */
+   PALETTE last_pal;              /* and its palette */
    struct _ld_wl_buffer_set buffers;
 };
 
@@ -106,6 +112,7 @@ static void update_size(struct output *o)
    o->w = w;
    o->h = h;
    o->refused = 0;
+   o->pic = o->last_pic = NULL;   /* pictures of the old size: the program frees them */
    _ld_wl_buffers_free(&o->buffers);
    if (w > 0 && h > 0 && o->surface && _ld_wl_buffers_make(&o->buffers, w, h) != 0)
       refuse(o, errno);
@@ -195,6 +202,10 @@ static void ask_place(struct output *o)
 
 /* ---- the surfaces' shells ---- */
 
+/* on_frame_done:
+ *  The compositor asks for the output's next picture: the one waiting, if
+ *  any, goes once the events at hand are taken (_ld_wl_outputs_commit).
+ */
 static void on_frame_done(void *data, struct wl_callback *cb, uint32_t)
 {
    struct output *o = (struct output *)data;
@@ -269,26 +280,30 @@ static const struct xdg_toplevel_listener toplevel_listener = {
 };
 
 /* cover:
- *  The output's surface: an overlay on every layer, anchored to all edges,
- *  pushing nothing aside and taking the keyboard; or a fullscreen
- *  toplevel on that output.
+ *  The output's surface: a layer-shell surface anchored to all edges and
+ *  pushing nothing aside, an overlay above every layer taking the
+ *  keyboard, or for a background beneath every window taking nothing; or
+ *  (no background) a fullscreen toplevel on that output.
  */
 static void cover(struct output *o)
 {
-   if (o->surface || (!_ld_wl.layer_shell && !_ld_wl.wm_base) || !_ld_wl.compositor)
+   if (o->surface || (!_ld_wl.layer_shell && !_ld_wl.wm_base) || !_ld_wl.compositor ||
+       (_ld_wl.background && !_ld_wl.layer_shell))
       return;
    o->surface = wl_compositor_create_surface(_ld_wl.compositor);
 #ifdef LUMIDAISY_LAYER_SHELL
    if (_ld_wl.layer_shell) {
+      uint32_t layer = _ld_wl.background ? ZWLR_LAYER_SHELL_V1_LAYER_BACKGROUND
+                                         : ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY;
       o->layer = zwlr_layer_shell_v1_get_layer_surface(_ld_wl.layer_shell, o->surface, o->wo,
-                                                       ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "lumidaisy");
+                                                       layer, "lumidaisy");
       zwlr_layer_surface_v1_add_listener(o->layer, &layer_listener, o);
       zwlr_layer_surface_v1_set_anchor(o->layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP |
                                                  ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
                                                  ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT |
                                                  ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
       zwlr_layer_surface_v1_set_exclusive_zone(o->layer, -1);
-      zwlr_layer_surface_v1_set_keyboard_interactivity(o->layer, 1);
+      zwlr_layer_surface_v1_set_keyboard_interactivity(o->layer, _ld_wl.background ? 0 : 1);
       zwlr_layer_surface_v1_set_size(o->layer, 0, 0);
       wl_surface_commit(o->surface);
       return;
@@ -328,6 +343,7 @@ static void drop_surface(struct output *o)
       wl_surface_destroy(o->surface);
    o->surface = NULL;
    _ld_wl_buffers_free(&o->buffers);
+   o->pic = o->last_pic = NULL;
    o->configured = 0;
    o->w = o->h = 0;
    o->refused = 0;
@@ -424,21 +440,23 @@ int outputs_list(int *ids, RECT *places, int max)
    return n;
 }
 
-int output_show(int id, BITMAP *bmp, const RGB *pal)
+/* commit:
+ *  Shows o's waiting picture when the compositor has asked for the next
+ *  one and a buffer is free, asking to be told when it wants the one
+ *  after. 1 when shown.
+ */
+static int commit(struct output *o)
 {
-   struct output *o = NULL;
-
-   for (int i = 0; i < OUTPUTS_MAX; i++)
-      if (outputs[i].used && outputs[i].id == id)
-         o = &outputs[i];
-   if (!o || !o->surface || o->w <= 0 || o->refused || !bmp || bmp->w != o->w ||
-       bmp->h != o->h || o->frame)
+   if (!o->pic || o->frame || !o->surface || o->w <= 0 || o->refused)
       return 0;
    struct _ld_wl_buffer *b = _ld_wl_buffers_idle(&o->buffers);
    if (!b)
       return 0;
 
-   convert_bitmap_xrgb(bmp, pal, b->pixels, o->buffers.stride, o->w, o->h);
+   convert_bitmap_xrgb(o->pic, o->pal, b->pixels, o->buffers.stride, o->w, o->h);
+   o->last_pic = o->pic;
+   memcpy(o->last_pal, o->pal, sizeof(PALETTE));
+   o->pic = NULL;
    if (_ld_wl.compositor_version >= 3)
       wl_surface_set_buffer_scale(o->surface, o->buffer_scale);
    wl_surface_attach(o->surface, b->buffer, 0, 0);
@@ -449,4 +467,43 @@ int output_show(int id, BITMAP *bmp, const RGB *pal)
    b->busy = 1;
    wl_display_flush(_ld_wl.display);
    return 1;
+}
+
+int output_show(int id, BITMAP *bmp, const RGB *pal)
+{
+   struct output *o = NULL;
+
+   for (int i = 0; i < OUTPUTS_MAX; i++)
+      if (outputs[i].used && outputs[i].id == id)
+         o = &outputs[i];
+   if (!o || !o->surface || o->w <= 0 || o->refused || !bmp || bmp->w != o->w || bmp->h != o->h)
+      return 0;
+   /* the picture shown last, shown again: nothing new for the compositor */
+   if (!o->pic && bmp == o->last_pic && memcmp(pal, o->last_pal, sizeof(PALETTE)) == 0)
+      return 0;
+   o->pic = bmp;
+   memcpy(o->pal, pal, sizeof(PALETTE));
+   return commit(o);
+}
+
+void _ld_wl_outputs_commit(void)
+{
+   for (int i = 0; i < OUTPUTS_MAX; i++)
+      if (outputs[i].used)
+         commit(&outputs[i]);
+}
+
+int outputs_waiting(void)
+{
+   int listed = 0;
+
+   for (int i = 0; i < OUTPUTS_MAX; i++) {
+      struct output *o = &outputs[i];
+      if (!o->used || !o->surface || o->w <= 0 || o->h <= 0 || o->refused)
+         continue;
+      if (!o->frame || !o->pic)
+         return 0;
+      listed++;
+   }
+   return listed > 0;
 }

@@ -17,11 +17,15 @@
 int wayland_display_live(void);
 
 /* outputs_open: connects to the compositor and covers every output, now
- * and later, with a surface of its own: a layer-shell overlay that takes
- * the keyboard where the compositor offers one, else a fullscreen
- * toplevel. 0 on success; -1 (nothing kept) without a compositor, shared
- * memory or a shell. */
-int outputs_open(void);
+ * and later, with a surface of its own. With background zero: a
+ * layer-shell overlay that takes the keyboard where the compositor offers
+ * one, else a fullscreen toplevel, and the seat's input is watched. With
+ * background non-zero: a layer-shell surface beneath every window, taking
+ * no input and leaving the pointer alone; the seat is not watched. 0 on
+ * success; -1 (nothing kept, one line on stderr unless a quit signal
+ * ended the wait) without a compositor, shared memory or the shell
+ * needed. */
+int outputs_open(int background);
 
 /* outputs_events: takes the events that have arrived and, when no state
  * bit and no quit signal is pending, waits for one up to wait_ms (0: no
@@ -37,10 +41,21 @@ int outputs_events(int wait_ms);
 int outputs_list(int *ids, RECT *places, int max);
 
 /* output_show: the whole of the 8-bit bmp (the surface's size) through pal
- * (0..63, bytes read as signed and clamped) on output id. Skipped (0) while
- * the compositor has not yet shown the previous picture or holds all the
- * output's buffers, or when bmp is not the surface's size; 1 when shown. */
+ * (0..63, bytes read as signed and clamped) on output id. The compositor
+ * paces the pictures: while it has not asked for the output's next frame
+ * (or holds all its buffers), bmp and pal are kept, the latest replacing
+ * any earlier, and shown once it asks; bmp must live until it is shown
+ * another, its output changes size or goes, or the outputs close. The
+ * picture and palette shown last, given again with none kept, are not
+ * sent again. 1 when shown at once; 0 when kept, not sent again, or when
+ * bmp is not the surface's size (dropped). */
 int output_show(int id, BITMAP *bmp, const RGB *pal);
+
+/* outputs_waiting: non-zero while there is an output listed and every
+ * one has a picture kept because the compositor has not asked for a frame
+ * since the last one shown: nothing drawn now would be shown before it
+ * asks (an output switched off, a surface it does not draw). */
+int outputs_waiting(void);
 
 /* outputs_f12_held: non-zero while F12 is down on the seat's keyboard; from
  * the first input that ends the run on, its state at that moment. */

@@ -1,5 +1,6 @@
 /* The Wayland presenter: a surface on every output of the compositor that
- * $WAYLAND_DISPLAY names, each shown its own picture.
+ * $WAYLAND_DISPLAY names, above everything or as its background, each
+ * shown its own picture at the pace the compositor asks for frames.
  */
 #include "platform/present.h"
 #include "platform/wayland/outputs.h"
@@ -16,13 +17,13 @@ static int shown_count;
 static int wl_open(int how, unsigned long, const char *, char *why, int why_size)
 {
    shown_count = 0;
-   if (how != PRESENT_FULL_SCREEN) {
+   if (how != PRESENT_FULL_SCREEN && how != PRESENT_BACKGROUND) {
       snprintf(why, (size_t)why_size, "a Wayland compositor hands out no windows to draw in");
       return -1;
    }
    /* a compositor that is not there, or fails us, has been named in a
     * line of its own */
-   if (outputs_open() != 0) {
+   if (outputs_open(how == PRESENT_BACKGROUND) != 0) {
       why[0] = '\0';
       return -1;
    }
@@ -49,6 +50,12 @@ static int wl_monitors(int, RECT *, int)
    return 0;
 }
 
+/* wl_events:
+ *  What came, and PRESENT_HIDDEN while every output holds a picture the
+ *  compositor has not asked for (an output switched off, a surface it
+ *  does not draw, or one slower than the steps): the loop then waits for
+ *  the compositor instead of stepping.
+ */
 static int wl_events(int wait_ms)
 {
    int bits = outputs_events(wait_ms), out = 0;
@@ -63,6 +70,8 @@ static int wl_events(int wait_ms)
       out |= PRESENT_CLOSED;
    if (outputs_f12_held())
       out |= PRESENT_F12;
+   if (outputs_waiting())
+      out |= PRESENT_HIDDEN;
    return out;
 }
 

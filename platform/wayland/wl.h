@@ -23,6 +23,7 @@ struct _ld_wl_globals {
    struct zwlr_layer_shell_v1 *layer_shell;
    struct zxdg_output_manager_v1 *output_manager;   /* the outputs' places, when offered */
    uint32_t compositor_version;   /* 3 and up: surfaces take a buffer scale */
+   int background;                /* the surfaces are the outputs' backgrounds: no input */
    int bits;                      /* OUTPUTS_* seen and not yet returned */
 };
 extern struct _ld_wl_globals _ld_wl;
@@ -105,6 +106,12 @@ int _ld_wl_output_removed(uint32_t name);
  *  Gives every output that has none a surface, once a shell is bound.
  */
 void _ld_wl_outputs_cover(void);
+
+/* _ld_wl_outputs_commit:
+ *  Shows the latest picture of every output that has one waiting, where
+ *  the compositor has asked for the next frame and a buffer is free.
+ */
+void _ld_wl_outputs_commit(void);
 
 /* _ld_wl_outputs_destroy:
  *  Drops every output and its surface.

@@ -587,8 +587,8 @@ static int x11_open(int how, unsigned long window, const char *title, char *why,
       snprintf(why, (size_t)why_size, "cannot open the X display");
       return -1;
    }
-   if (how == PRESENT_WINDOW)
-      r = attach(window);
+   if (how == PRESENT_WINDOW || how == PRESENT_BACKGROUND)
+      r = attach(how == PRESENT_WINDOW ? window : 0);   /* the background: the root */
    else if (how == PRESENT_OWN_WINDOW)
       r = create_own(title);
    else

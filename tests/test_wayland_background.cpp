@@ -1,0 +1,302 @@
+/* Host mode on a Wayland compositor: "lumidaisy --root" as every output's
+ * animated background, on a private headless sway with two outputs. Its
+ * outputs are read back with grim and compared with the render tool's
+ * pictures; a client window of one colour stands above it; real input
+ * (wtype, a virtual pointer) must not end it.
+ */
+#include "tests/support/evidence.h"
+#include "tests/support/process.h"
+#include "tests/support/scene_match.h"
+#include "tests/support/sway.h"
+#include "tests/support/wait.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <map>
+
+#define DEADLINE_MS 60000
+#define WINDOW_COLOUR 0x20c040u   /* the client window's: no scene shows it */
+
+static const int out1_w = 1024, out1_h = 768, out2_w = 800, out2_h = 600;
+
+class WaylandBackground : public ::testing::Test {
+protected:
+   sway_server sway;
+   std::string tmp, appdata;
+   std::vector<pid_t> started;
+   static std::map<std::string, rendered_scene> *scenes;
+
+   void SetUp() override
+   {
+      std::string why;
+      tmp = make_temp_dir();
+      appdata = tmp + "/appdata";
+      mkdir(appdata.c_str(), 0755);
+      ASSERT_TRUE(sway_start(&sway, { "1024x768", "800x600" }, &why)) << why;
+   }
+
+   void TearDown() override
+   {
+      if (HasFailure()) {
+         const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+         std::string tree;
+         if (sway.pid > 0 && sway_run(sway, { "swaymsg", "-t", "get_tree" }, 20000, &tree) >= 0)
+            write_file(tmp + "/sway-tree.txt", tree);
+         keep_evidence(std::string(info->test_suite_name()) + "." + info->name(), "",
+                       { tmp + "/saver.log", tmp + "/window.log", tmp + "/sway-tree.txt" });
+      }
+      for (pid_t pid : started) {
+         int code;
+         if (!wait_process(pid, 0, &code))
+            kill_process(pid);
+      }
+      sway_stop(&sway);
+      remove_tree(tmp);
+   }
+
+   /* scene: the render tool's picture at w x h, made once per size. */
+   const rendered_scene &scene(int w, int h)
+   {
+      std::string key = std::to_string(w) + "x" + std::to_string(h);
+      if (!scenes)
+         scenes = new std::map<std::string, rendered_scene>;
+      auto it = scenes->find(key);
+      if (it != scenes->end())
+         return it->second;
+      rendered_scene s;
+      std::string why, dir = make_temp_dir();
+      bool ok = render_scene(LUMIDAISY_RENDER_BIN, w, h, dir, { "APPDATA=" + appdata }, &s, &why);
+      remove_tree(dir);
+      EXPECT_TRUE(ok) << why;
+      return (*scenes)[key] = s;
+   }
+
+   /* start: program (ours by default) with args in sway's environment (an
+    * X display named beside it, which must not count); its output in the
+    * file log of tmp. */
+   pid_t start(const std::vector<std::string> &args = { "--root" }, const char *program = LUMIDAISY_BIN,
+               const char *log = "saver.log")
+   {
+      std::vector<std::string> argv = { program }, e = sway_env(sway);
+      argv.insert(argv.end(), args.begin(), args.end());
+      e.push_back("APPDATA=" + appdata);
+      e.push_back("DISPLAY=:31999");
+      pid_t pid = spawn_process(argv, e, (tmp + "/" + log).c_str());
+      started.push_back(pid);
+      return pid;
+   }
+
+   bool running(pid_t pid)
+   {
+      int code;
+      return !wait_process(pid, 0, &code);
+   }
+
+   /* part: the w x h block at (x, y) of scene s, as a scene of its own. */
+   static rendered_scene part(const rendered_scene &s, int x, int y, int w, int h)
+   {
+      rendered_scene p = s;
+      p.w = w;
+      p.h = h;
+      p.index.resize((size_t)w * h);
+      for (int r = 0; r < h; r++)
+         for (int c = 0; c < w; c++)
+            p.index[(size_t)r * w + c] = s.index[(size_t)(y + r) * s.w + x + c];
+      return p;
+   }
+
+   /* layout_step: the step both outputs show in one read of the layout,
+    * -1 when either shows no scene or they differ. With a box (x, y, w, h)
+    * of HEADLESS-1 given, that box must show the window's colour alone,
+    * and nearly every row of HEADLESS-1 around it (all but one in 20) the
+    * scene's row at some step: under a window, sway 1.7 on its software
+    * renderer shows rows of the pictures before and after a step together,
+    * now and then one torn within; the step of its first such row, and
+    * HEADLESS-2 must show its scene at a step of its own. What was seen in
+    * *seen. */
+   int layout_step(std::string *seen, int bx = 0, int by = 0, int bw = 0, int bh = 0)
+   {
+      int w, h;
+      std::vector<uint32_t> px;
+      const rendered_scene &a = scene(out1_w, out1_h), &b = scene(out2_w, out2_h);
+      seen->clear();
+      if (!sway_grab(sway, "", &w, &h, &px)) {
+         *seen = "grim could not read the outputs";
+         return -1;
+      }
+      if (w != out1_w + out2_w || h != out1_h) {
+         *seen = "layout of " + std::to_string(w) + "x" + std::to_string(h);
+         return -1;
+      }
+      int k2 = scene_step(b, px, w, out1_w, 0), k1;
+      if (bw <= 0) {
+         k1 = scene_step(a, px, w, 0, 0);
+         *seen = "steps " + std::to_string(k1) + " and " + std::to_string(k2);
+         return (k1 >= 0 && k1 == k2) ? k1 : -1;
+      }
+      size_t window_px = 0;
+      for (int y = by; y < by + bh; y++)
+         for (int x = bx; x < bx + bw; x++)
+            window_px += px[(size_t)y * w + x] == WINDOW_COLOUR;
+      int bare = 0;
+      k1 = -1;
+      for (int y = 0; y < out1_h; y++) {
+         bool beside = y >= by && y < by + bh;
+         int left = scene_step(part(a, 0, y, beside ? bx : out1_w, 1), px, w, 0, y);
+         int right = beside ? scene_step(part(a, bx + bw, y, out1_w - bx - bw, 1), px, w, bx + bw, y)
+                            : left;
+         if (left < 0 || right < 0)
+            bare++;
+         else if (k1 < 0)
+            k1 = left;
+      }
+      *seen = std::to_string(window_px) + " window pixels; " + std::to_string(bare) +
+              " rows of HEADLESS-1 without the scene, the first with it at step " +
+              std::to_string(k1) + "; HEADLESS-2 at step " + std::to_string(k2);
+      return window_px == (size_t)bw * bh && bare * 20 <= out1_h && k2 >= 0 ? k1 : -1;
+   }
+
+   /* wait_scenes: waits until both outputs show their scenes in step, at a
+    * step other than other_than, with the window in its box when one is
+    * given, while pid runs; the step, or -1. */
+   int wait_scenes(pid_t pid, int other_than = -1, int bx = 0, int by = 0, int bw = 0, int bh = 0)
+   {
+      std::string seen;
+      int k = -1;
+      bool gone = false;
+      bool ok = wait_for([&](std::string *s) {
+                            k = layout_step(s, bx, by, bw, bh);
+                            if (k >= 0 && k != other_than)
+                               return true;
+                            return gone = process_ended(pid, "the program", s);
+                         }, DEADLINE_MS, &seen) && !gone;
+      EXPECT_TRUE(ok) << "the outputs never showed their scenes in step"
+                      << (other_than >= 0 ? " after step " + std::to_string(other_than) : std::string())
+                      << ": " << seen << "\n" << read_file(tmp + "/saver.log");
+      return ok ? k : -1;
+   }
+};
+
+std::map<std::string, rendered_scene> *WaylandBackground::scenes;
+
+/* Each output shows its own scene at its size, both at one step, and they
+ * cycle; a client window stays on top of it with the scene around it;
+ * a key and pointer motion leave it running. */
+TEST_F(WaylandBackground, EachOutputShowsItsSceneUnderTheWindowsAndCycles)
+{
+   pid_t pid = start();
+   int first = wait_scenes(pid);
+   ASSERT_GE(first, 0);
+
+   ASSERT_EQ(sway_run(sway, { "swaymsg", "focus", "output", "HEADLESS-1" }, 20000), 0);
+   ASSERT_EQ(sway_run(sway, { "swaymsg", "default_floating_border", "none" }, 20000), 0);
+   char colour[16];
+   snprintf(colour, sizeof(colour), "%06x", WINDOW_COLOUR);
+   start({ colour }, LUMIDAISY_WINDOW_BIN, "window.log");
+   /* sway floats the fixed-size window centred on the output */
+   const int bx = (out1_w - 320) / 2, by = (out1_h - 240) / 2;
+   int k = wait_scenes(pid, first, bx, by, 320, 240);
+   ASSERT_GE(k, 0);
+
+   ASSERT_EQ(sway_run(sway, { "wtype", "-s", "300", "a" }, 20000), 0);
+   pid_t tool = spawn_process({ LUMIDAISY_POINTER_BIN, "move" }, sway_env(sway),
+                              (tmp + "/pointer.log").c_str());
+   started.push_back(tool);
+   EXPECT_GE(wait_scenes(pid, k, bx, by, 320, 240), 0) << "stopped cycling under input";
+   EXPECT_TRUE(running(pid)) << read_file(tmp + "/saver.log");
+}
+
+/* How a run ends: each quit signal with 0, sway going away with 1. */
+struct end_case {
+   const char *name;
+   int sig;          /* 0: sway is stopped instead */
+   int code;
+};
+
+static void PrintTo(const end_case &c, std::ostream *os)
+{
+   *os << c.name;
+}
+
+class WaylandBackgroundEnd : public WaylandBackground, public ::testing::WithParamInterface<end_case> {};
+
+TEST_P(WaylandBackgroundEnd, EndsWithItsCode)
+{
+   const end_case c = GetParam();
+   pid_t pid = start();
+   ASSERT_GE(wait_scenes(pid), 0);
+
+   auto sent = std::chrono::steady_clock::now();
+   if (c.sig)
+      kill(pid, c.sig);
+   else
+      sway_stop(&sway);
+   int code = -1;
+   ASSERT_TRUE(wait_process(pid, DEADLINE_MS, &code));
+   long ms = (long)std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - sent).count();
+   EXPECT_EQ(code, c.code) << read_file(tmp + "/saver.log");
+   if (c.sig) {
+      printf("signal-to-exit %s: %ld ms\n", c.name, ms);
+      RecordProperty("signal_to_exit_ms", (int)ms);
+   }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, WaylandBackgroundEnd, ::testing::Values(
+   end_case{ "TERM", SIGTERM, 0 },
+   end_case{ "INT", SIGINT, 0 },
+   end_case{ "HUP", SIGHUP, 0 },
+   end_case{ "QUIT", SIGQUIT, 0 },
+   end_case{ "compositor_gone", 0, 1 }
+), [](const ::testing::TestParamInfo<end_case> &info) { return std::string(info.param.name); });
+
+/* An output added gets its scene, in step with the others; with settings
+ * flags alone (no target) the host command line draws the background too. */
+TEST_F(WaylandBackground, OutputAddedIsCovered)
+{
+   pid_t pid = start({ "--style", "3" });
+   std::string out;
+   ASSERT_EQ(sway_run(sway, { "swaymsg", "create_output" }, 20000, &out), 0) << out;
+
+   std::string seen;
+   bool gone = false;
+   rendered_scene s;
+   ASSERT_TRUE(wait_for([&](std::string *note) {
+      int w, h;
+      std::vector<uint32_t> px;
+      if (!sway_grab(sway, "HEADLESS-3", &w, &h, &px)) {
+         *note = "no HEADLESS-3 to read";
+         return false;
+      }
+      if (s.w != w || s.h != h) {
+         std::string why, dir = make_temp_dir();
+         bool ok = render_scene(LUMIDAISY_RENDER_BIN, w, h, dir, { "APPDATA=" + appdata }, &s, &why,
+                                { "--style", "3" });
+         remove_tree(dir);
+         if (!ok) {
+            *note = why;
+            return true;
+         }
+      }
+      int k = scene_step(s, px, w, 0, 0);
+      *note = std::to_string(w) + "x" + std::to_string(h) + " output, step " + std::to_string(k);
+      return k >= 0 || (gone = process_ended(pid, "the program", note));
+   }, DEADLINE_MS, &seen) && !gone && s.w > 0) << "the new output never showed its scene: " << seen
+                                               << "\n" << read_file(tmp + "/saver.log");
+   EXPECT_TRUE(running(pid));
+}
+
+/* --backend=x11 keeps the X11 host: without an X display it says so and
+ * ends with 1, though the compositor is there. */
+TEST_F(WaylandBackground, BackendX11KeepsTheX11Host)
+{
+   std::vector<std::string> e = sway_env(sway);
+   e.push_back("APPDATA=" + appdata);
+   e.push_back("DISPLAY=:31999");
+   std::string out;
+   EXPECT_EQ(run_process({ LUMIDAISY_BIN, "--root", "--backend=x11" }, e, DEADLINE_MS, &out), 1);
+   EXPECT_EQ(out, "lumidaisy: cannot open the X display\n");
+}
