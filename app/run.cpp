@@ -119,6 +119,16 @@ static int build_scene(output_scene *s)
    return build_output_scene(s->pic, mon, n);
 }
 
+/* set_phase:
+ *  p becomes the gradient as built, turned by phase cycling steps.
+ */
+static void set_phase(int phase)
+{
+   memcpy(p, gradient, sizeof(PALETTE));
+   for (int i = 0; i < phase; i++)
+      ss_rotate();
+}
+
 /* sync_scenes:
  *  Follows the outputs: a scene for each new one and for one whose size
  *  changed, none for those gone. While a scene is built the others keep
@@ -175,6 +185,9 @@ static int sync_scenes(void)
          return -1;
       s->built = 1;
       built = 1;
+      /* a scene that follows the clock starts at the clock's phase */
+      if (policy->clock_phase)
+         set_phase(host_phase(wall_ms(), speed));
       pr->show(s->id, s->pic, p);
    }
    return built ? 2 : 0;
@@ -220,15 +233,6 @@ static int next_frame(long long t)
    return (next - t < 1) ? 1 : (int)(next - t);
 }
 
-/* set_phase:
- *  p becomes the gradient as built, turned by phase cycling steps.
- */
-static void set_phase(int phase)
-{
-   memcpy(p, gradient, sizeof(PALETTE));
-   for (int i = 0; i < phase; i++)
-      ss_rotate();
-}
 
 /* save_picture:
  *  The F12 screenshot: the scenes placed as their outputs are in the
