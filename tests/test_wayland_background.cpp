@@ -8,6 +8,7 @@
 #include "tests/support/process.h"
 #include "tests/support/scene_match.h"
 #include "tests/support/sway.h"
+#include "tests/support/sway_fixture.h"
 #include "tests/support/wait.h"
 
 #include <gtest/gtest.h>
@@ -20,60 +21,8 @@
 #define DEADLINE_MS 60000
 #define WINDOW_COLOUR 0x20c040u   /* the client window's: no scene shows it */
 
-static const int out1_w = 1024, out1_h = 768, out2_w = 800, out2_h = 600;
-
-class WaylandBackground : public ::testing::Test {
+class WaylandBackground : public SwayTwoOutputs {
 protected:
-   sway_server sway;
-   std::string tmp, appdata;
-   std::vector<pid_t> started;
-   static std::map<std::string, rendered_scene> *scenes;
-
-   void SetUp() override
-   {
-      std::string why;
-      tmp = make_temp_dir();
-      appdata = tmp + "/appdata";
-      mkdir(appdata.c_str(), 0755);
-      ASSERT_TRUE(sway_start(&sway, { "1024x768", "800x600" }, &why)) << why;
-   }
-
-   void TearDown() override
-   {
-      if (HasFailure()) {
-         const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
-         std::string tree;
-         if (sway.pid > 0 && sway_run(sway, { "swaymsg", "-t", "get_tree" }, 20000, &tree) >= 0)
-            write_file(tmp + "/sway-tree.txt", tree);
-         keep_evidence(std::string(info->test_suite_name()) + "." + info->name(), "",
-                       { tmp + "/saver.log", tmp + "/window.log", tmp + "/sway-tree.txt" });
-      }
-      for (pid_t pid : started) {
-         int code;
-         if (!wait_process(pid, 0, &code))
-            kill_process(pid);
-      }
-      sway_stop(&sway);
-      remove_tree(tmp);
-   }
-
-   /* scene: the render tool's picture at w x h, made once per size. */
-   const rendered_scene &scene(int w, int h)
-   {
-      std::string key = std::to_string(w) + "x" + std::to_string(h);
-      if (!scenes)
-         scenes = new std::map<std::string, rendered_scene>;
-      auto it = scenes->find(key);
-      if (it != scenes->end())
-         return it->second;
-      rendered_scene s;
-      std::string why, dir = make_temp_dir();
-      bool ok = render_scene(LUMIDAISY_RENDER_BIN, w, h, dir, { "APPDATA=" + appdata }, &s, &why);
-      remove_tree(dir);
-      EXPECT_TRUE(ok) << why;
-      return (*scenes)[key] = s;
-   }
-
    /* start: program (ours by default) with args in sway's environment (an
     * X display named beside it, which must not count); its output in the
     * file log of tmp. */
@@ -180,7 +129,6 @@ protected:
    }
 };
 
-std::map<std::string, rendered_scene> *WaylandBackground::scenes;
 
 /* Each output shows its own scene at its size, both at one step, and they
  * cycle; a client window stays on top of it with the scene around it;

@@ -8,6 +8,7 @@
 #include "tests/support/process.h"
 #include "tests/support/scene_match.h"
 #include "tests/support/sway.h"
+#include "tests/support/sway_fixture.h"
 #include "tests/support/wait.h"
 
 #include <gtest/gtest.h>
@@ -28,66 +29,8 @@
 
 #define DEADLINE_MS 60000
 
-static const int out1_w = 1024, out1_h = 768, out2_w = 800, out2_h = 600;
-
-class WaylandSaver : public ::testing::Test {
+class WaylandSaver : public SwayTwoOutputs {
 protected:
-   sway_server sway;
-   std::string tmp, appdata, data;
-   std::vector<pid_t> started;
-   static std::map<std::string, rendered_scene> *scenes;
-
-   void SetUp() override
-   {
-      std::string why;
-      tmp = make_temp_dir();
-      appdata = tmp + "/appdata";
-      data = appdata + "/Quillomar Software";
-      mkdir(appdata.c_str(), 0755);
-      mkdir(data.c_str(), 0755);
-      ASSERT_TRUE(sway_start(&sway, { "1024x768", "800x600" }, &why)) << why;
-   }
-
-   void TearDown() override
-   {
-      if (HasFailure()) {
-         const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
-         std::string tree;
-         if (sway.pid > 0 && sway_run(sway, { "swaymsg", "-t", "get_tree" }, 20000, &tree) >= 0)
-            write_file(tmp + "/sway-tree.txt", tree);
-         std::vector<std::string> files;
-         for (const std::string &name : list_folder(tmp))
-            if (name.size() > 4 && (name.compare(name.size() - 4, 4, ".log") == 0 ||
-                                    name.compare(name.size() - 4, 4, ".txt") == 0))
-               files.push_back(tmp + "/" + name);
-         keep_evidence(std::string(info->test_suite_name()) + "." + info->name(), "", files);
-      }
-      for (pid_t pid : started) {
-         int code;
-         if (!wait_process(pid, 0, &code))
-            kill_process(pid);
-      }
-      sway_stop(&sway);
-      remove_tree(tmp);
-   }
-
-   /* scene: the render tool's picture at w x h, made once per size. */
-   const rendered_scene &scene(int w, int h)
-   {
-      std::string key = std::to_string(w) + "x" + std::to_string(h);
-      if (!scenes)
-         scenes = new std::map<std::string, rendered_scene>;
-      auto it = scenes->find(key);
-      if (it != scenes->end())
-         return it->second;
-      rendered_scene s;
-      std::string why, dir = make_temp_dir();
-      bool ok = render_scene(LUMIDAISY_RENDER_BIN, w, h, dir, { "APPDATA=" + appdata }, &s, &why);
-      remove_tree(dir);
-      EXPECT_TRUE(ok) << why;
-      return (*scenes)[key] = s;
-   }
-
    std::vector<std::string> env(const std::vector<std::string> &extra = {})
    {
       std::vector<std::string> e = sway_env(sway);
@@ -246,7 +189,6 @@ protected:
    }
 };
 
-std::map<std::string, rendered_scene> *WaylandSaver::scenes;
 
 /* With an X display named beside the compositor, /s still runs on
  * Wayland: each output shows its own scene, both in step, and they cycle;
