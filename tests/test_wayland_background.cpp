@@ -237,6 +237,36 @@ TEST_F(WaylandBackground, OutputAddedIsCovered)
    EXPECT_TRUE(running(pid));
 }
 
+/* An output switched off (its wl_output goes) loses its surface while the
+ * other keeps cycling; switched on again, it gets its scene back in step. */
+TEST_F(WaylandBackground, OutputRemovedAndBackIsCoveredAgain)
+{
+   pid_t pid = start();
+   int k = wait_scenes(pid);
+   ASSERT_GE(k, 0);
+   ASSERT_EQ(sway_run(sway, { "swaymsg", "output", "HEADLESS-2", "disable" }, 20000), 0);
+
+   std::string seen;
+   bool gone = false;
+   const rendered_scene &a = scene(out1_w, out1_h);
+   ASSERT_TRUE(wait_for([&](std::string *note) {
+      int w, h;
+      std::vector<uint32_t> px;
+      if (!sway_grab(sway, "HEADLESS-1", &w, &h, &px)) {
+         *note = "grim could not read HEADLESS-1";
+         return false;
+      }
+      int now = (w == out1_w && h == out1_h) ? scene_step(a, px, w, 0, 0) : -1;
+      *note = std::to_string(w) + "x" + std::to_string(h) + ", step " + std::to_string(now);
+      return (now >= 0 && now != k) || (gone = process_ended(pid, "the program", note));
+   }, DEADLINE_MS, &seen) && !gone) << "HEADLESS-1 stopped cycling once HEADLESS-2 went: " << seen
+                                    << "\n" << read_file(tmp + "/saver.log");
+
+   ASSERT_EQ(sway_run(sway, { "swaymsg", "output", "HEADLESS-2", "enable" }, 20000), 0);
+   EXPECT_GE(wait_scenes(pid), 0) << "HEADLESS-2 was not covered again";
+   EXPECT_TRUE(running(pid)) << read_file(tmp + "/saver.log");
+}
+
 /* --backend=x11 keeps the X11 host: without an X display it says so and
  * ends with 1, though the compositor is there. */
 TEST_F(WaylandBackground, BackendX11KeepsTheX11Host)
