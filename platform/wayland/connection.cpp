@@ -15,7 +15,6 @@
 #endif
 
 #include <errno.h>
-#include <poll.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -156,33 +155,7 @@ int outputs_events(int wait_ms)
 
    if (!d || (_ld_wl.bits & OUTPUTS_GONE))
       return lost();
-   if (wl_display_dispatch_pending(d) < 0)
-      return lost();
-   if (_ld_wl.bits || quit_requested())
-      wait_ms = 0;
-
-   while (wl_display_prepare_read(d) != 0)
-      if (wl_display_dispatch_pending(d) < 0)
-         return lost();
-   short out = 0;
-   if (wl_display_flush(d) < 0) {
-      if (errno != EAGAIN) {
-         wl_display_cancel_read(d);
-         return lost();
-      }
-      out = POLLOUT;   /* a stopped compositor's socket is full: wake when it takes more */
-   }
-
-   struct pollfd fds[2] = { { wl_display_get_fd(d), (short)(POLLIN | out), 0 },
-                            { quit_wake_fd(), POLLIN, 0 } };
-   int n = poll(fds, fds[1].fd >= 0 ? 2 : 1, wait_ms);
-   if (n > 0 && (fds[0].revents & (POLLIN | POLLERR | POLLHUP))) {
-      if (wl_display_read_events(d) < 0)
-         return lost();
-   } else {
-      wl_display_cancel_read(d);
-   }
-   if (wl_display_dispatch_pending(d) < 0)
+   if (_ld_wl_pump(wait_ms, 1, &_ld_wl.bits) != 0)
       return lost();
    _ld_wl_outputs_commit();   /* the frames the compositor asked for */
    return take_bits();

@@ -1,5 +1,6 @@
-/* Waiting for the compositor's answer, without ever missing a quit
- * signal: the display's descriptor polled together with the quit pipe.
+/* Taking the compositor's events, and waiting for its answer, without
+ * ever missing a quit signal: the display's descriptor polled together
+ * with the quit pipe.
  */
 #include "platform/signals.h"
 #include "platform/wayland/outputs.h"
@@ -26,6 +27,52 @@ static void on_sync_done(void *data, struct wl_callback *cb, uint32_t)
 
 static const struct wl_callback_listener sync_listener = { on_sync_done };
 
+/* failed: -1 with errno err, or EPIPE when the library left none. */
+static int failed(int err)
+{
+   errno = err ? err : EPIPE;
+   return -1;
+}
+
+int _ld_wl_pump(int wait_ms, int quit_wakes, const int *ready)
+{
+   struct wl_display *d = _ld_wl.display;
+
+   while (wl_display_prepare_read(d) != 0)
+      if (wl_display_dispatch_pending(d) < 0)
+         return failed(errno);
+   /* what was queued is dispatched now: no wait when it was enough */
+   if ((ready && *ready) || (quit_wakes && quit_requested()))
+      wait_ms = 0;
+
+   short out = 0;
+   if (wl_display_flush(d) < 0) {
+      if (errno != EAGAIN) {
+         int err = errno;
+         wl_display_cancel_read(d);
+         return failed(err);
+      }
+      out = POLLOUT;   /* a stopped compositor's socket is full: the rest goes once it takes more */
+   }
+   struct pollfd fds[2] = { { wl_display_get_fd(d), (short)(POLLIN | out), 0 },
+                            { quit_wake_fd(), POLLIN, 0 } };
+   int n = poll(fds, quit_wakes && fds[1].fd >= 0 ? 2 : 1, wait_ms);
+   if (n < 0 && errno != EINTR) {
+      int err = errno;
+      wl_display_cancel_read(d);
+      return failed(err);
+   }
+   if (n > 0 && (fds[0].revents & (POLLIN | POLLERR | POLLHUP))) {
+      if (wl_display_read_events(d) < 0)
+         return failed(errno);
+   } else {
+      wl_display_cancel_read(d);
+   }
+   if (wl_display_dispatch_pending(d) < 0)
+      return failed(errno);
+   return 0;
+}
+
 int _ld_wl_wait_reply(int timeout_ms, int quit_wakes)
 {
    struct wl_display *d = _ld_wl.display;
@@ -36,7 +83,7 @@ int _ld_wl_wait_reply(int timeout_ms, int quit_wakes)
    if (!cb)
       return -1;
    wl_callback_add_listener(cb, &sync_listener, &done);
-   while (!done && !err) {
+   while (!done) {
       if (quit_wakes && quit_requested()) {
          err = EINTR;
          break;
@@ -50,38 +97,10 @@ int _ld_wl_wait_reply(int timeout_ms, int quit_wakes)
          }
          left = (int)(end - t);
       }
-      if (wl_display_prepare_read(d) != 0) {
-         if (wl_display_dispatch_pending(d) < 0)
-            err = errno ? errno : EPIPE;
-         continue;
-      }
-      short out = 0;
-      if (wl_display_flush(d) < 0) {
-         if (errno != EAGAIN) {
-            err = errno;
-            wl_display_cancel_read(d);
-            break;
-         }
-         out = POLLOUT;   /* the rest goes once the socket takes it */
-      }
-      struct pollfd fds[2] = { { wl_display_get_fd(d), (short)(POLLIN | out), 0 },
-                               { quit_wake_fd(), POLLIN, 0 } };
-      int n = poll(fds, quit_wakes && fds[1].fd >= 0 ? 2 : 1, left);
-      if (n < 0 && errno != EINTR) {
+      if (_ld_wl_pump(left, quit_wakes, &done) != 0) {
          err = errno;
-         wl_display_cancel_read(d);
          break;
       }
-      if (n > 0 && (fds[0].revents & (POLLIN | POLLERR | POLLHUP))) {
-         if (wl_display_read_events(d) < 0) {
-            err = errno ? errno : EPIPE;
-            break;
-         }
-      } else {
-         wl_display_cancel_read(d);
-      }
-      if (wl_display_dispatch_pending(d) < 0)
-         err = errno ? errno : EPIPE;
    }
    if (done)
       return 0;

@@ -86,6 +86,16 @@ void _ld_wl_display_place(const char *name, char *buf, size_t n);
  */
 void _ld_wl_say_no_compositor(const char *name, int err);
 
+/* _ld_wl_pump:
+ *  One turn of the connection: dispatches what is queued, sends what we
+ *  queued, waits up to wait_ms (-1: no bound) for the compositor's events
+ *  or, when quit_wakes, a quit signal, then reads and dispatches what
+ *  came. No wait once *ready (when given) is non-zero after the queued
+ *  events, or a quit signal is pending and wakes. 0, or -1 with errno when
+ *  the connection broke.
+ */
+int _ld_wl_pump(int wait_ms, int quit_wakes, const int *ready);
+
 /* _ld_wl_wait_reply:
  *  Sends what is queued and takes the compositor's events until it has
  *  answered everything asked so far, for at most timeout_ms (-1: no
