@@ -268,8 +268,8 @@ TEST_P(FullScreenSpeed, StepsBetweenTwoReadsFollowTheSpeed)
    pid_t pid = start({ "/s" }, c.ini);
    ASSERT_TRUE(wait_scene(pid));
 
-   /* most of a turn apart, at most 3 s */
-   const long long apart = std::min(3000LL, 150LL * 100000 / (23LL * c.speed));
+   /* most of a turn apart, at most 1.5 s */
+   const long long apart = std::min(1500LL, 150LL * 100000 / (23LL * c.speed));
    int pairs = 0, exact = 0;
    std::string seen;
    EXPECT_TRUE(wait_for([&](std::string *note) {
