@@ -77,6 +77,12 @@ int host_phase(long long ms, int speed_percent = 100);
  */
 int host_fraction(long long ms, int speed_percent);
 
+/* host_next_step_ms:
+ *  Milliseconds from ms (wall clock) to the moment host_phase next moves
+ *  on at speed_percent, at least 1.
+ */
+int host_next_step_ms(long long ms, int speed_percent);
+
 /* run_host:
  *  Parses the arguments and runs host mode on the display system backend
  *  (SAVER_BACKEND_*) picks. 0 after --help (the usage on stdout), and when

@@ -223,16 +223,18 @@ static const RGB *shown_palette(int frac, int stepped, int *changed)
    return blended;
 }
 
-/* next_frame:
- *  Milliseconds from t to the next blended frame's moment on a grid of
- *  FRAMES_PER_SECOND, at least 1.
+/* frame_wait:
+ *  wait (ms), cut with smooth to the next blended frame's moment after t
+ *  on a grid of FRAMES_PER_SECOND (at least 1 ms away).
  */
-static int next_frame(long long t)
+static int frame_wait(long long t, int wait)
 {
+   if (!smooth)
+      return wait;
    long long next = (t * FRAMES_PER_SECOND / 1000 + 1) * 1000 / FRAMES_PER_SECOND;
-   return (next - t < 1) ? 1 : (int)(next - t);
+   int frame = (next - t < 1) ? 1 : (int)(next - t);
+   return frame < wait ? frame : wait;
 }
-
 
 /* save_picture:
  *  The F12 screenshot: the scenes placed as their outputs are in the
@@ -263,16 +265,6 @@ static void save_picture(void)
    destroy_bitmap(all);
 }
 
-/* next_wall_step:
- *  Milliseconds from now (wall clock, ms) to the next step's moment at
- *  speed percent of STEPS_PER_SECOND, at least 1.
- */
-static int next_wall_step(long long now)
-{
-   long long rate = (long long)STEPS_PER_SECOND * speed;
-   long long next = ((now * rate) / 100000 + 1) * 100000 / rate;
-   return (next - now < 1) ? 1 : (int)(next - now);
-}
 
 int run_scenes(const presenter *chosen, const run_policy *pol)
 {
@@ -299,7 +291,7 @@ int run_scenes(const presenter *chosen, const run_policy *pol)
    memcpy(gradient, p, sizeof(PALETTE));
 
    /* at speed 100 exactly today's 1000.0 / STEPS_PER_SECOND */
-   const double step_ms = 100000.0 / ((double)STEPS_PER_SECOND * speed);
+   const double step_ms = (double)PACE_PERIOD_MS / (double)pace_steps(speed);
    long long start = steady_ms(), steps = 0;
    int result = 0, complete = 1, wait = 0, shown = -1, bits = 0;
 
@@ -360,9 +352,7 @@ int run_scenes(const presenter *chosen, const run_policy *pol)
          else if (changed)
             pr->palette(pal);
          shown = phase;
-         wait = next_wall_step(now);
-         if (smooth && next_frame(now) < wait)
-            wait = next_frame(now);
+         wait = frame_wait(now, host_next_step_ms(now, speed));
          continue;
       }
 
@@ -387,9 +377,7 @@ int run_scenes(const presenter *chosen, const run_policy *pol)
       const RGB *pal = shown_palette(frac < BLEND_ONE ? frac : BLEND_ONE - 1, stepped, &changed);
       if (changed)
          pr->palette(pal);
-      wait = (int)(due > t ? due - t : 0);
-      if (smooth && next_frame(t) < wait)
-         wait = next_frame(t);
+      wait = frame_wait(t, (int)(due > t ? due - t : 0));
    }
    ss_set_cancel(NULL);
 

@@ -10,6 +10,14 @@
 
 /* The saver's pace at speed 100: palette steps per second, in every mode. */
 #define STEPS_PER_SECOND 23
+
+/* The pace at speed_percent, exactly, in whole numbers: pace_steps(speed)
+ * steps every PACE_PERIOD_MS milliseconds (100 s). */
+#define PACE_PERIOD_MS 100000LL
+static inline long long pace_steps(int speed_percent)
+{
+   return (long long)STEPS_PER_SECOND * speed_percent;
+}
 #define COLOR_SLOTS   32
 
 /* The whole of a step for blend_step's fraction. */

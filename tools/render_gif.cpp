@@ -33,11 +33,11 @@ static int write_all(GifFileType *gif, const GifByteType *data, int len)
 int loop_delay_cs(int k, int frames, int speed_percent)
 {
    long long per = 256 / frames;
-   long long rate = (long long)STEPS_PER_SECOND * speed_percent;   /* steps per 100 s */
+   long long rate = pace_steps(speed_percent), cs = PACE_PERIOD_MS / 10;
    /* the start of frame k in centiseconds, rounded half up:
-    * 10000 * k * per / rate (at speed 100, 100 * k * per / 23) */
-   long long start = (20000 * k * per + rate) / (2 * rate);
-   long long next = (20000 * (k + 1) * per + rate) / (2 * rate);
+    * cs * k * per / rate (at speed 100, 100 * k * per / 23) */
+   long long start = (2 * cs * k * per + rate) / (2 * rate);
+   long long next = (2 * cs * (k + 1) * per + rate) / (2 * rate);
 
    return (int)(next - start);
 }
