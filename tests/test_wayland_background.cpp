@@ -38,25 +38,6 @@ protected:
       return pid;
    }
 
-   bool running(pid_t pid)
-   {
-      int code;
-      return !wait_process(pid, 0, &code);
-   }
-
-   /* part: the w x h block at (x, y) of scene s, as a scene of its own. */
-   static rendered_scene part(const rendered_scene &s, int x, int y, int w, int h)
-   {
-      rendered_scene p = s;
-      p.w = w;
-      p.h = h;
-      p.index.resize((size_t)w * h);
-      for (int r = 0; r < h; r++)
-         for (int c = 0; c < w; c++)
-            p.index[(size_t)r * w + c] = s.index[(size_t)(y + r) * s.w + x + c];
-      return p;
-   }
-
    /* layout_step: the step both outputs show in one read of the layout,
     * -1 when either shows no scene or they differ. With a box (x, y, w, h)
     * of HEADLESS-1 given, that box must show the window's colour alone,
@@ -68,18 +49,12 @@ protected:
     * *seen. */
    int layout_step(std::string *seen, int bx = 0, int by = 0, int bw = 0, int bh = 0)
    {
-      int w, h;
       std::vector<uint32_t> px;
+      const int w = out1_w + out2_w;
       const rendered_scene &a = scene(out1_w, out1_h), &b = scene(out2_w, out2_h);
       seen->clear();
-      if (!sway_grab(sway, "", &w, &h, &px)) {
-         *seen = "grim could not read the outputs";
+      if (!grab_layout(&px, seen))
          return -1;
-      }
-      if (w != out1_w + out2_w || h != out1_h) {
-         *seen = "layout of " + std::to_string(w) + "x" + std::to_string(h);
-         return -1;
-      }
       int k2 = scene_step(b, px, w, out1_w, 0), k1;
       if (bw <= 0) {
          k1 = scene_step(a, px, w, 0, 0);
@@ -94,8 +69,8 @@ protected:
       k1 = -1;
       for (int y = 0; y < out1_h; y++) {
          bool beside = y >= by && y < by + bh;
-         int left = scene_step(part(a, 0, y, beside ? bx : out1_w, 1), px, w, 0, y);
-         int right = beside ? scene_step(part(a, bx + bw, y, out1_w - bx - bw, 1), px, w, bx + bw, y)
+         int left = scene_step(scene_part(a, 0, y, beside ? bx : out1_w, 1), px, w, 0, y);
+         int right = beside ? scene_step(scene_part(a, bx + bw, y, out1_w - bx - bw, 1), px, w, bx + bw, y)
                             : left;
          if (left < 0 || right < 0)
             bare++;
@@ -113,19 +88,7 @@ protected:
     * given, while pid runs; the step, or -1. */
    int wait_scenes(pid_t pid, int other_than = -1, int bx = 0, int by = 0, int bw = 0, int bh = 0)
    {
-      std::string seen;
-      int k = -1;
-      bool gone = false;
-      bool ok = wait_for([&](std::string *s) {
-                            k = layout_step(s, bx, by, bw, bh);
-                            if (k >= 0 && k != other_than)
-                               return true;
-                            return gone = process_ended(pid, "the program", s);
-                         }, DEADLINE_MS, &seen) && !gone;
-      EXPECT_TRUE(ok) << "the outputs never showed their scenes in step"
-                      << (other_than >= 0 ? " after step " + std::to_string(other_than) : std::string())
-                      << ": " << seen << "\n" << read_file(tmp + "/saver.log");
-      return ok ? k : -1;
+      return wait_steps(pid, other_than, [&](std::string *s) { return layout_step(s, bx, by, bw, bh); });
    }
 };
 
@@ -154,7 +117,7 @@ TEST_F(WaylandBackground, EachOutputShowsItsSceneUnderTheWindowsAndCycles)
                               (tmp + "/pointer.log").c_str());
    started.push_back(tool);
    EXPECT_GE(wait_scenes(pid, k, bx, by, 320, 240), 0) << "stopped cycling under input";
-   EXPECT_TRUE(running(pid)) << read_file(tmp + "/saver.log");
+   EXPECT_TRUE(process_running(pid)) << read_file(tmp + "/saver.log");
 }
 
 /* How a run ends: each quit signal with 0, sway going away with 1. */
@@ -234,7 +197,7 @@ TEST_F(WaylandBackground, OutputAddedIsCovered)
       return k >= 0 || (gone = process_ended(pid, "the program", note));
    }, DEADLINE_MS, &seen) && !gone && s.w > 0) << "the new output never showed its scene: " << seen
                                                << "\n" << read_file(tmp + "/saver.log");
-   EXPECT_TRUE(running(pid));
+   EXPECT_TRUE(process_running(pid));
 }
 
 /* An output switched off (its wl_output goes) loses its surface while the
@@ -264,7 +227,7 @@ TEST_F(WaylandBackground, OutputRemovedAndBackIsCoveredAgain)
 
    ASSERT_EQ(sway_run(sway, { "swaymsg", "output", "HEADLESS-2", "enable" }, 20000), 0);
    EXPECT_GE(wait_scenes(pid), 0) << "HEADLESS-2 was not covered again";
-   EXPECT_TRUE(running(pid)) << read_file(tmp + "/saver.log");
+   EXPECT_TRUE(process_running(pid)) << read_file(tmp + "/saver.log");
 }
 
 /* --backend=x11 keeps the X11 host: without an X display it says so and

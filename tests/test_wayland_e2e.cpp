@@ -53,17 +53,11 @@ protected:
     * -1 when either shows no scene or they differ; what was seen in *seen. */
    int layout_step(std::string *seen)
    {
-      int w, h;
       std::vector<uint32_t> px;
+      const int w = out1_w + out2_w;
       const rendered_scene &a = scene(out1_w, out1_h), &b = scene(out2_w, out2_h);
-      if (!sway_grab(sway, "", &w, &h, &px)) {
-         *seen = "grim could not read the outputs";
+      if (!grab_layout(&px, seen))
          return -1;
-      }
-      if (w != out1_w + out2_w || h != out1_h) {
-         *seen = "layout of " + std::to_string(w) + "x" + std::to_string(h);
-         return -1;
-      }
       int k1 = scene_step(a, px, w, 0, 0), k2 = scene_step(b, px, w, out1_w, 0);
       *seen = "steps " + std::to_string(k1) + " and " + std::to_string(k2);
       return (k1 >= 0 && k1 == k2) ? k1 : -1;
@@ -74,21 +68,7 @@ protected:
     * deadline or as soon as pid has ended. */
    int wait_scenes(pid_t pid, int other_than = -1)
    {
-      std::string seen;
-      int k = -1;
-      bool gone = false;
-      bool ok = wait_for([&](std::string *s) {
-                            k = layout_step(s);
-                            if (k >= 0 && k != other_than)
-                               return true;
-                            if (k >= 0)
-                               *s = "the outputs stay at step " + std::to_string(k);
-                            return gone = process_ended(pid, "the program", s);
-                         }, DEADLINE_MS, &seen) && !gone;
-      EXPECT_TRUE(ok) << "the outputs never showed their scenes in step"
-                      << (other_than >= 0 ? " after step " + std::to_string(other_than) : std::string())
-                      << ": " << seen << "\n" << read_file(tmp + "/saver.log");
-      return ok ? k : -1;
+      return wait_steps(pid, other_than, [&](std::string *s) { return layout_step(s); });
    }
 
    /* output_step: the step output name shows of the render tool's scene
@@ -153,12 +133,6 @@ protected:
       ASSERT_EQ(sway_run(sway, argv, 20000, &out), 0) << out;
    }
 
-   bool running(pid_t pid)
-   {
-      int code;
-      return !wait_process(pid, 0, &code);
-   }
-
    /* press_until_ended: a key from a virtual keyboard, again until pid ends
     * (the seat has a keyboard only while wtype runs); its exit code. */
    int press_until_ended(pid_t pid, const std::vector<std::string> &keys)
@@ -199,7 +173,7 @@ TEST_F(WaylandSaver, EachOutputShowsItsSceneInStepAndCycles)
    int first = wait_scenes(pid);
    ASSERT_GE(first, 0);
    ASSERT_GE(wait_scenes(pid, first), 0) << "the palette never moved on from step " << first;
-   EXPECT_TRUE(running(pid)) << "ended without input";
+   EXPECT_TRUE(process_running(pid)) << "ended without input";
 
    kill(pid, SIGTERM);
    int code;
@@ -255,7 +229,7 @@ TEST_F(WaylandSaver, TheStepsBetweenTwoReadsFollowTheSpeed)
       *note = std::to_string(pairs) + " pairs, " + std::to_string(exact) + " within a step";
       return (pairs >= 2 && exact >= 1) || ::testing::Test::HasFailure();
    }, 3 * DEADLINE_MS, &seen)) << seen << "\n" << read_file(tmp + "/saver.log");
-   EXPECT_TRUE(running(pid));
+   EXPECT_TRUE(process_running(pid));
 }
 
 /* A key, a button, scroll and pointer movement each end the run with 0. */
@@ -266,7 +240,7 @@ TEST_P(WaylandInput, EndsTheRunWithZero)
    std::string input = GetParam();
    pid_t pid = start();
    ASSERT_GE(wait_scenes(pid), 0);
-   ASSERT_TRUE(running(pid));
+   ASSERT_TRUE(process_running(pid));
 
    int code = input == "key" ? press_until_ended(pid, { "a" }) : pointer_until_ended(pid, input.c_str());
    EXPECT_EQ(code, 0) << read_file(tmp + "/saver.log");
@@ -311,7 +285,7 @@ TEST_F(WaylandSaver, OutputAddedWhileRunningIsCovered)
       *s = std::to_string(w) + "x" + std::to_string(h) + " output, step " + std::to_string(k);
       return k >= 0 || (gone = process_ended(pid, "the program", s));
    }, DEADLINE_MS, &seen) && !gone) << "the new output never showed its scene: " << seen;
-   EXPECT_TRUE(running(pid));
+   EXPECT_TRUE(process_running(pid));
    EXPECT_EQ(press_until_ended(pid, { "a" }), 0);
 }
 
@@ -356,7 +330,7 @@ TEST_F(WaylandSaver, OnlyOneRunAtATime)
    pid_t second = start();
    ASSERT_TRUE(wait_process(second, DEADLINE_MS, &code));
    EXPECT_EQ(code, 255);
-   EXPECT_TRUE(running(first));
+   EXPECT_TRUE(process_running(first));
    EXPECT_GE(wait_scenes(first), 0);
 }
 
@@ -459,12 +433,7 @@ TEST_P(WaylandLargeOutput, CoveredOrRefusedWhileTheOtherKeepsItsScene)
       const rendered_scene &whole = scene(c.w, c.h);
       const int corners[4][2] = { { 0, 0 }, { c.w - box, 0 }, { 0, c.h - box }, { c.w - box, c.h - box } };
       for (const auto &at : corners) {
-         rendered_scene part = whole;
-         part.w = part.h = box;
-         part.index.resize((size_t)box * box);
-         for (int y = 0; y < box; y++)
-            for (int x = 0; x < box; x++)
-               part.index[(size_t)y * box + x] = whole.index[(size_t)(at[1] + y) * c.w + at[0] + x];
+         rendered_scene part = scene_part(whole, at[0], at[1], box, box);
          std::string seen;
          bool gone = false;
          EXPECT_TRUE(wait_for([&](std::string *s) {
@@ -480,7 +449,7 @@ TEST_P(WaylandLargeOutput, CoveredOrRefusedWhileTheOtherKeepsItsScene)
          }, DEADLINE_MS, &seen) && !gone) << seen << "\n" << read_file(log);
       }
    } else {
-      EXPECT_TRUE(wait_until([&] { return !read_file(log).empty() || !running(pid); }, DEADLINE_MS));
+      EXPECT_TRUE(wait_until([&] { return !read_file(log).empty() || !process_running(pid); }, DEADLINE_MS));
    }
    ASSERT_TRUE(wait_output(pid, "HEADLESS-1", out1_w, out1_h));
    int w, h;
@@ -490,7 +459,7 @@ TEST_P(WaylandLargeOutput, CoveredOrRefusedWhileTheOtherKeepsItsScene)
       int k = output_step("HEADLESS-1", &w, &h, s);
       return (k >= 0 && k != first) || process_ended(pid, "the program", s);
    }, DEADLINE_MS, &seen)) << "HEADLESS-1 stopped cycling: " << seen;
-   EXPECT_TRUE(running(pid));
+   EXPECT_TRUE(process_running(pid));
    EXPECT_EQ(read_file(log), c.covered ? std::string() : line);
 
    kill(pid, SIGTERM);
@@ -605,7 +574,7 @@ protected:
          *s = std::to_string(fds.size() - 1) + " connections, no request yet";
          return process_ended(pid, "the program", s);
       }, DEADLINE_MS, &seen);
-      EXPECT_TRUE(asked && running(pid)) << seen << "\n" << read_file(tmp + "/saver.log");
+      EXPECT_TRUE(asked && process_running(pid)) << seen << "\n" << read_file(tmp + "/saver.log");
       return asked ? pid : 0;
    }
 
@@ -646,7 +615,7 @@ protected:
          return (from >= 0 && now - from >= sysconf(_SC_CLK_TCK) / 3) ||
                 process_ended(pid, "the program", s);
       }, DEADLINE_MS, &seen);
-      EXPECT_TRUE(busy && running(pid)) << "never got to building: " << seen << "\n"
+      EXPECT_TRUE(busy && process_running(pid)) << "never got to building: " << seen << "\n"
                                         << read_file(tmp + "/saver.log");
       return busy ? pid : 0;
    }

@@ -70,3 +70,15 @@ int scene_step(const rendered_scene &s, const std::vector<uint32_t> &pixels, int
    }
    return -1;
 }
+
+rendered_scene scene_part(const rendered_scene &s, int x, int y, int w, int h)
+{
+   rendered_scene p = s;
+   p.w = w;
+   p.h = h;
+   p.index.resize((size_t)w * h);
+   for (int r = 0; r < h; r++)
+      for (int c = 0; c < w; c++)
+         p.index[(size_t)r * w + c] = s.index[(size_t)(y + r) * s.w + x + c];
+   return p;
+}

@@ -19,6 +19,9 @@ bool render_scene(const std::string &render_bin, int w, int h, const std::string
                   const std::vector<std::string> &env, rendered_scene *s, std::string *why,
                   const std::vector<std::string> &args = {});
 
+/* The w x h block at (x, y) of s, as a scene of its own. */
+rendered_scene scene_part(const rendered_scene &s, int x, int y, int w, int h);
+
 /* The cycling step k (0..255, direction 1) for which every pixel of the
  * w x h block at (x, y) of pixels (0xRRGGBB rows of stride) is the scene's
  * colour at index + k; -1 when there is none.

@@ -12,10 +12,12 @@
 #include "tests/support/process.h"
 #include "tests/support/scene_match.h"
 #include "tests/support/sway.h"
+#include "tests/support/wait.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -77,6 +79,46 @@ protected:
       remove_tree(dir);
       EXPECT_TRUE(ok) << why;
       return scenes[key] = s;
+   }
+
+   /* grab_layout: both outputs side by side, as grim reads them, into *px
+    * (rows of out1_w + out2_w pixels); false, with what was seen in *seen,
+    * when they cannot be read or lie otherwise. */
+   bool grab_layout(std::vector<uint32_t> *px, std::string *seen)
+   {
+      int w, h;
+      if (!sway_grab(sway, "", &w, &h, px)) {
+         *seen = "grim could not read the outputs";
+         return false;
+      }
+      if (w != out1_w + out2_w || h != out1_h) {
+         *seen = "layout of " + std::to_string(w) + "x" + std::to_string(h);
+         return false;
+      }
+      return true;
+   }
+
+   /* wait_steps: waits until step (-1: none; what was seen in its
+    * argument) gives a step other than other_than while pid runs; that
+    * step, or -1, the test failed, at the deadline or as soon as pid has
+    * ended. */
+   int wait_steps(pid_t pid, int other_than, const std::function<int(std::string *)> &step)
+   {
+      std::string seen;
+      int k = -1;
+      bool gone = false;
+      bool ok = wait_for([&](std::string *s) {
+                            k = step(s);
+                            if (k >= 0 && k != other_than)
+                               return true;
+                            if (k >= 0)
+                               *s = "the outputs stay at step " + std::to_string(k);
+                            return gone = process_ended(pid, "the program", s);
+                         }, 60000, &seen) && !gone;
+      EXPECT_TRUE(ok) << "the outputs never showed their scenes in step"
+                      << (other_than >= 0 ? " after step " + std::to_string(other_than) : std::string())
+                      << ": " << seen << "\n" << read_file(tmp + "/saver.log");
+      return ok ? k : -1;
    }
 };
 
