@@ -15,6 +15,7 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <functional>
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -188,6 +189,39 @@ protected:
       EXPECT_TRUE(ok) << seen << "\n" << read_file(tmp + "/out.txt");
       return ok;
    }
+
+   /* expect_blended_reads: reads pid's screen (timed by clock) until three
+    * reads show colours that are neither step's, while pid runs. Every
+    * read must be some step blended a fraction of the way to the next, as
+    * explain finds it: the fraction, or -1 with the steps it tried in its
+    * note; until the first explained read, the scene may not be shown
+    * yet. */
+   void expect_blended_reads(pid_t pid, long long (*clock)(void),
+                             const std::function<int(const screen_read &, std::string *)> &explain)
+   {
+      std::string seen;
+      int reads = 0, between = 0;
+      EXPECT_TRUE(wait_for([&](std::string *note) {
+         screen_read r;
+         if (process_ended(pid, "the program", note))
+            return true;
+         if (!read_screen(clock, &r))
+            return false;
+         std::string tried;
+         int fraction = explain(r, &tried);
+         if (fraction < 0 && reads == 0) {
+            *note = "the scene is not shown yet (" + tried + ")";
+            return false;   /* the waiting text, or black */
+         }
+         EXPECT_GE(fraction, 0) << "a read that no blend of two steps explains, " << tried
+                                << ", after " << reads << " reads";
+         reads++;
+         between += fraction > 0 && fraction < 1024 && scene_step(scene, r.px, W, 0, 0) < 0;
+         *note = std::to_string(reads) + " reads, " + std::to_string(between) + " between steps";
+         return between >= 3 || ::testing::Test::HasFailure();
+      }, 60000, &seen)) << seen << "\n" << read_file(tmp + "/out.txt");
+      EXPECT_FALSE(process_ended(pid, "the program", &seen)) << seen;
+   }
 };
 
 xvfb_server Speed::server;
@@ -310,35 +344,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, FullScreenSpeed, ::testing::ValuesIn(full_screen
 TEST_F(Speed, SmoothFramesAreTheLinearBlendOfTwoSteps)
 {
    pid_t pid = start({ "--root", "--speed", "25", "--smooth" }, "");
-   std::string seen;
-   int reads = 0, between = 0;
-   EXPECT_TRUE(wait_for([&](std::string *note) {
-      screen_read r;
-      if (process_ended(pid, "the program", note))
-         return true;
-      if (!read_screen(wall_ms, &r))
-         return false;
+   expect_blended_reads(pid, wall_ms, [&](const screen_read &r, std::string *tried) {
       long long late = clock_steps(r.t0 - LATE_MS, 25), to = clock_steps(r.t1, 25);
-      int explained = -1, fraction = -1;
-      for (long long k = late; k <= to && explained < 0; k++) {
+      *tried = "between clock steps " + std::to_string(late % 256) + " and " + std::to_string(to % 256);
+      for (long long k = late; k <= to; k++) {
          int f = blend_explains(scene, r.px, (int)(k % 256));
-         if (f >= 0) {
-            explained = (int)(k % 256);
-            fraction = f;
-         }
+         if (f >= 0)
+            return f;
       }
-      if (explained < 0 && reads == 0) {
-         *note = "the scene is not shown at the clock's step yet";
-         return false;   /* black, or the scene's first showing before its phase is set */
-      }
-      EXPECT_GE(explained, 0) << "a read that no blend of two steps explains, between clock steps "
-                              << late % 256 << " and " << to % 256 << ", after " << reads << " reads";
-      reads++;
-      between += fraction > 0 && fraction < 1024 && scene_step(scene, r.px, W, 0, 0) < 0;
-      *note = std::to_string(reads) + " reads, " + std::to_string(between) + " between steps";
-      return between >= 3 || ::testing::Test::HasFailure();
-   }, 60000, &seen)) << seen << "\n" << read_file(tmp + "/out.txt");
-   EXPECT_FALSE(process_ended(pid, "the program", &seen)) << seen;
+      return -1;
+   });
 }
 
 /* The same in the full-screen mode, paced by the run's own clock: every
@@ -346,28 +361,15 @@ TEST_F(Speed, SmoothFramesAreTheLinearBlendOfTwoSteps)
 TEST_F(Speed, FullScreenSmoothFramesAreTheLinearBlendOfTwoSteps)
 {
    pid_t pid = start({ "/s" }, "speed = 25\nsmooth = 1\n");
-   std::string seen;
-   int reads = 0, between = 0;
-   EXPECT_TRUE(wait_for([&](std::string *note) {
-      screen_read r;
-      if (process_ended(pid, "the program", note))
-         return true;
-      if (!read_screen(steady_ms, &r))
-         return false;
-      int fraction = -1;
-      for (int k = 0; k < 256 && fraction < 0; k++)
-         fraction = blend_explains(scene, r.px, k);
-      if (fraction < 0 && reads == 0) {
-         *note = "the scene is not shown yet";
-         return false;   /* the waiting text, or black */
+   expect_blended_reads(pid, steady_ms, [&](const screen_read &r, std::string *tried) {
+      *tried = "at any step";
+      for (int k = 0; k < 256; k++) {
+         int f = blend_explains(scene, r.px, k);
+         if (f >= 0)
+            return f;
       }
-      EXPECT_GE(fraction, 0) << "a read that no blend of two steps explains, after " << reads << " reads";
-      reads++;
-      between += fraction > 0 && fraction < 1024 && scene_step(scene, r.px, W, 0, 0) < 0;
-      *note = std::to_string(reads) + " reads, " + std::to_string(between) + " between steps";
-      return between >= 3 || ::testing::Test::HasFailure();
-   }, 60000, &seen)) << seen << "\n" << read_file(tmp + "/out.txt");
-   EXPECT_FALSE(process_ended(pid, "the program", &seen)) << seen;
+      return -1;
+   });
 }
 
 }  // namespace
