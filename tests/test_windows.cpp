@@ -476,7 +476,7 @@ TEST_F(Windows, SettingsDialogShowsTheTemplateAndEnterWritesSevenKeys)
       EXPECT_TRUE(line.empty() || line == "[settings]" || line.find('=') != std::string::npos) << line;
 }
 
-TEST_F(Windows, SettingsDialogEscWritesNothingAndOkKeepsHandWrittenKeys)
+TEST_F(Windows, SettingsDialogEscWritesNothingOkWritesTheChoicesAndKeepsHandWrittenKeys)
 {
    /* a speed above the range shows repaired; a smooth other than 1 shows ticked */
    const std::string hand = "# mine\n[settings]\nstyle = 3\nstyle5_steps = 77\ntotal_colors = 5\n"
