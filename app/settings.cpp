@@ -10,6 +10,8 @@
 
 #include <allegro.h>
 
+#include <stdio.h>
+
 HBITMAP bmp_none;
 HBITMAP bmp_peace;
 HBITMAP bmp_style[STYLE_COUNT];
@@ -39,6 +41,62 @@ static void set_check(HWND dialog, int id, WPARAM state)
    SendDlgItemMessageA(dialog, id, BM_SETCHECK, state, 0);
 }
 
+/* The speeds the speed list offers, in percent, slowest first; the
+ * default is marked as such.
+ */
+static const struct {
+   int percent;
+   const char *label;
+} speed_steps[] = {
+   {  25, "25%" },  {  50, "50%" },  {  75, "75%" },  { 100, "100% (default)" },
+   { 150, "150%" }, { 200, "200%" }, { 300, "300%" }, { 400, "400%" },
+};
+
+#define SPEED_STEPS ((int)(sizeof(speed_steps) / sizeof(speed_steps[0])))
+
+/* The speed of each item of the speed list, in list order. */
+static int speed_items[SPEED_STEPS + 1];
+static int speed_item_count;
+
+/* add_speed_item:
+ *  Appends an item for value (percent) with the given label to the speed
+ *  list.
+ */
+static void add_speed_item(HWND dialog, int value, const char *label)
+{
+   if (SendDlgItemMessageA(dialog, IDC_SPEED_LIST, CB_ADDSTRING, 0, (LPARAM)label) >= 0)
+      speed_items[speed_item_count++] = value;
+}
+
+/* fill_speed_list:
+ *  Fills the speed list with the steps and selects speed. A speed the
+ *  settings file holds that is none of the steps gets an item of its own,
+ *  in its place among them, so that it shows as it is and OK keeps it.
+ */
+static void fill_speed_list(HWND dialog)
+{
+   char own[32];
+   bool placed = false;
+   int selected = 0;
+
+   snprintf(own, sizeof(own), "%d%%", speed);
+   speed_item_count = 0;
+   for (int i = 0; i < SPEED_STEPS; i++) {
+      if (!placed && speed <= speed_steps[i].percent) {
+         selected = speed_item_count;
+         if (speed < speed_steps[i].percent)
+            add_speed_item(dialog, speed, own);
+         placed = true;
+      }
+      add_speed_item(dialog, speed_steps[i].percent, speed_steps[i].label);
+   }
+   if (!placed) {
+      selected = speed_item_count;
+      add_speed_item(dialog, speed, own);
+   }
+   SendDlgItemMessageA(dialog, IDC_SPEED_LIST, CB_SETCURSEL, (WPARAM)selected, 0);
+}
+
 /* init_settings_dialog:
  *  Fills the style list and sets every control from the settings record.
  */
@@ -54,6 +112,9 @@ static void init_settings_dialog(HWND dialog)
 
    set_check(dialog, direction == 0 ? IDC_INWARD : IDC_OUTWARD, BST_CHECKED);
    set_check(dialog, image_direction == 0 ? IDC_OPPOSITE : IDC_SAME, BST_CHECKED);
+
+   fill_speed_list(dialog);
+   set_check(dialog, IDC_SMOOTH, smooth != 0 ? BST_CHECKED : BST_UNCHECKED);
 }
 
 /* settings_command:
@@ -74,6 +135,13 @@ static INT_PTR settings_command(HWND dialog, int id, int code)
          if (code == CBN_SELCHANGE) {
             style = (int)SendDlgItemMessageA(dialog, IDC_STYLE_LIST, CB_GETCURSEL, 0, 0);
             show_image(dialog, IDC_STYLE_PICTURE, bmp_style[style]);
+         }
+         return 0;
+      case IDC_SPEED_LIST:
+         if (code == CBN_SELCHANGE) {
+            int i = (int)SendDlgItemMessageA(dialog, IDC_SPEED_LIST, CB_GETCURSEL, 0, 0);
+            if (i >= 0 && i < speed_item_count)
+               speed = speed_items[i];
          }
          return 0;
    }
@@ -107,6 +175,9 @@ static INT_PTR settings_command(HWND dialog, int id, int code)
       case IDC_OPPOSITE:
          set_check(dialog, IDC_SAME, BST_UNCHECKED);
          image_direction = 0;
+         break;
+      case IDC_SMOOTH:
+         smooth = SendDlgItemMessageA(dialog, IDC_SMOOTH, BM_GETCHECK, 0, 0) == BST_CHECKED;
          break;
    }
    return 0;

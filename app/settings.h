@@ -12,9 +12,9 @@ extern HBITMAP bmp_style[STYLE_COUNT];
 
 /* SettingsDlgProc:
  *  The settings dialog's procedure: fills and checks the controls on
- *  WM_INITDIALOG, keeps style, image, direction and image_direction in step
- *  with the user's choices on WM_COMMAND, and ends the dialog on OK (1) and
- *  Cancel (2).
+ *  WM_INITDIALOG, keeps style, image, direction, image_direction, speed and
+ *  smooth in step with the user's choices on WM_COMMAND, and ends the
+ *  dialog on OK (1) and Cancel (2).
  */
 INT_PTR SettingsDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
 

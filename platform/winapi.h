@@ -115,6 +115,7 @@ typedef struct PAINTSTRUCT {
 
 #define BS_PUSHBUTTON      0x0u    /* push button */
 #define BS_DEFPUSHBUTTON   0x1u    /* default push button (Enter) */
+#define BS_AUTOCHECKBOX    0x3u    /* check box that toggles itself */
 #define BS_GROUPBOX        0x7u    /* group frame with a title */
 #define BS_AUTORADIOBUTTON 0x9u    /* radio button that checks itself */
 #define BS_TYPEMASK        0xFu    /* the button kind bits */
@@ -269,8 +270,9 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR name, HWND parent, DLGPROC pr
  * FALSE when dialog is not the running one. */
 BOOL EndDialog(HWND dialog, INT_PTR result);
 
-/* SendDlgItemMessageA: CB_ADDSTRING, CB_SETCURSEL, CB_GETCURSEL, BM_SETCHECK or
- * STM_SETIMAGE to item id, with Windows' results; anything else gives 0. */
+/* SendDlgItemMessageA: CB_ADDSTRING, CB_SETCURSEL, CB_GETCURSEL, BM_SETCHECK,
+ * BM_GETCHECK or STM_SETIMAGE to item id, with Windows' results; anything
+ * else gives 0. */
 LRESULT SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM wparam, LPARAM lparam);
 
 /* ---- Compiled-in resources (a resource script's job on Windows) ---- */

@@ -24,5 +24,7 @@
 #define IDC_SAME           1026
 #define IDC_OPPOSITE       1027
 #define IDC_IMAGE_PICTURE  1028
+#define IDC_SPEED_LIST     1029
+#define IDC_SMOOTH         1030
 
 #endif

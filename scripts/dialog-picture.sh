@@ -29,7 +29,7 @@ for _ in $(seq 100); do
 done
 [ -n "$win" ] || { echo "no dialog window" >&2; exit 1; }
 sleep 1   # let it finish drawing
-xwd -id "$win" -silent | convert xwd:- -strip "$root/docs/dialog.png"
+import -window "$win" png:- | convert png:- -strip "$root/docs/dialog.png"
 xdotool mousemove --window "$win" 3 3 key Escape
 wait "$app" || true
 app=""

@@ -74,10 +74,10 @@ const setting_row setting_rows[] = {
    { "settings", "total_colors", &total_colors, 8, REPAIR_CLAMP, 3, COLOR_SLOTS, false,
      { "--total-colors", "N", "colour slots in the gradient" },
      { CONTROL_SPIN, "total-colors", "Number of colours", NULL, NULL, 3, COLOR_SLOTS, NULL } },
-   { "settings", "speed", &speed, 100, REPAIR_CLAMP, 25, 400, false,
+   { "settings", "speed", &speed, 100, REPAIR_CLAMP, 25, 400, true,
      { "--speed", "P", "palette steps per second, in percent of 23" },
      { CONTROL_SLIDER, "speed", "Speed", "Slow", "Fast", 25, 400, NULL } },
-   { "settings", "smooth", &smooth, 0, REPAIR_NONE, 0, 0, false,
+   { "settings", "smooth", &smooth, 0, REPAIR_NONE, 0, 0, true,
      { "--smooth", NULL, "blend the colours between two palette steps (in the file: 0 off, else on)" },
      { CONTROL_CHECKBOX, "smooth", "Smooth colour cycling", NULL, NULL, 0, 0, NULL } },
 };

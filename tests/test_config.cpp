@@ -376,7 +376,7 @@ TEST_F(Config, MalformedLinesDoNotStopReading)
    EXPECT_EQ(color[0].g, 5);
 }
 
-TEST_F(Config, WriteIntoAFreshFileHoldsExactlyTheFiveKeys)
+TEST_F(Config, WriteIntoAFreshFileHoldsExactlyTheSevenKeys)
 {
    read_config();
    style = 3;
@@ -399,7 +399,7 @@ TEST_F(Config, WriteIntoAFreshFileHoldsExactlyTheFiveKeys)
          written.push_back(l);
    const std::vector<std::string> want = {
       "[settings]", "style = 3", "image = 1", "image_direction = 0",
-      "style_direction = 2", "image_emboss_distance = -9",
+      "style_direction = 2", "image_emboss_distance = -9", "speed = 200", "smooth = 1",
    };
    EXPECT_EQ(written, want);
 
@@ -409,18 +409,20 @@ TEST_F(Config, WriteIntoAFreshFileHoldsExactlyTheFiveKeys)
    EXPECT_EQ(style, 3);
    EXPECT_EQ(direction, 2);
    EXPECT_EQ(emboss_distance, -9);
+   EXPECT_EQ(speed, 200);
+   EXPECT_EQ(smooth, 1);
    EXPECT_EQ(moire_steps, 2000);
 }
 
 /* Hand-written files: everything the program does not write is read back
  * the same after a write and shutdown, every '#' comment stays in order,
- * and the five keys hold the last values written in section "settings".
+ * and the seven keys hold the last values written in section "settings".
  */
 const char *const hand_written[] = {
-   /* all five keys present */
+   /* all seven keys present */
    "# my colours\n"
    "[settings]\nstyle=1\nimage=0\nimage_direction=1\nstyle_direction=1\n"
-   "image_emboss_distance=128\nstyle5_steps=500\ntotal_colors=5\n\n"
+   "image_emboss_distance=128\nstyle5_steps=500\ntotal_colors=5\nspeed=50\nsmooth=0\n\n"
    "[color0]\nr=10\ng=20\nb=30 # dark\n\n[mine]\nnote=keep me\n",
 
    /* keys missing, other sections and comments after "settings" */
@@ -462,6 +464,8 @@ TEST_F(Config, WriteKeepsHandWrittenContent)
       image_direction = 0;
       direction = -3;
       emboss_distance = 7;
+      speed = 300;
+      smooth = 2;
       write_config();
       allegro_exit();
 
@@ -473,6 +477,8 @@ TEST_F(Config, WriteKeepsHandWrittenContent)
       want["[settings]"]["image_direction"] = "0";
       want["[settings]"]["style_direction"] = "-3";
       want["[settings]"]["image_emboss_distance"] = "7";
+      want["[settings]"]["speed"] = "300";
+      want["[settings]"]["smooth"] = "2";
       EXPECT_EQ(after, want) << "written:\n" << out;
 
       std::vector<std::string> comments_in, comments_out;

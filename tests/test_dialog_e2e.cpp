@@ -194,7 +194,8 @@ protected:
                   return win != 0 || (gone = process_ended(pid, "the dialog", note));
                }, 30000, &seen);
       ASSERT_TRUE(win != 0 && !gone) << "no dialog window: " << seen << "\n" << read_file(dir + "/out.txt");
-      ASSERT_TRUE(wait_for_text("Peace Symbol")) << "dialog never drawn";
+      /* the last control drawn */
+      ASSERT_TRUE(wait_for_text("Smooth colour cycling")) << "dialog never drawn";
    }
 
    std::vector<uint32_t> grab(void)
@@ -205,12 +206,62 @@ protected:
       return pix;
    }
 
-   bool wait_for_text(const std::string &text)
+   /* wait_for_texts:
+    *  Waits until the window shows every one of texts at once.
+    */
+   bool wait_for_texts(const std::vector<std::string> &texts)
    {
       return wait_until([&] {
          std::vector<uint32_t> pix = grab();
-         return !pix.empty() && find_text(pix, layout.w, layout.h, text);
+         if (pix.empty())
+            return false;
+         for (const std::string &text : texts)
+            if (!find_text(pix, layout.w, layout.h, text))
+               return false;
+         return true;
       }, 30000);
+   }
+
+   bool wait_for_text(const std::string &text)
+   {
+      return wait_for_texts({ text });
+   }
+
+   /* wait_for_field:
+    *  Waits until the closed field of drop-down list id shows text.
+    */
+   bool wait_for_field(int id, const std::string &text)
+   {
+      const dl_rect &r = rect_of(id);
+      return wait_until([&] {
+         std::vector<uint32_t> pix;
+         return x_grab(server.display, win, r.x, r.y, r.w, r.h, &pix) &&
+                find_text(pix, r.w, r.h, text);
+      }, 30000);
+   }
+
+   /* shows_tick:
+    *  The smooth check box's square holds a tick (black pixels inside its
+    *  white field) exactly when ticked is true.
+    */
+   bool shows_tick(bool ticked)
+   {
+      const dl_rect &r = rect_of(IDC_SMOOTH);
+      int y = r.y + (r.h - DL_RADIO_BOX) / 2;
+      std::vector<uint32_t> pix;
+      if (!x_grab(server.display, win, r.x + 2, y + 2, DL_RADIO_BOX - 4, DL_RADIO_BOX - 4, &pix))
+         return false;
+      bool black = false, white = false;
+      for (uint32_t p : pix) {
+         black = black || p == 0;
+         white = white || p == 0xFFFFFF;
+      }
+      return white && black == ticked;
+   }
+
+   bool wait_for_tick(bool ticked)
+   {
+      return wait_until([&] { return shows_tick(ticked); }, 30000);
    }
 
    bool wait_for_picture(int id, HBITMAP want)
@@ -264,18 +315,38 @@ protected:
       const dl_rect &r = rect_of(id);
       int x = r.x + r.w / 2;
       for (int i = 0; i < tmpl->count; i++)
-         if (tmpl->items[i].id == id && _ld_x11_dm_kind_of(&tmpl->items[i]) == DM_RADIO)
+         if (tmpl->items[i].id == id && (_ld_x11_dm_kind_of(&tmpl->items[i]) == DM_RADIO ||
+                                         _ld_x11_dm_kind_of(&tmpl->items[i]) == DM_CHECKBOX))
             x = r.x + DL_RADIO_BOX + DL_RADIO_GAP + 8;
       click_at(x, r.y + r.h / 2);
    }
 
+   /* choose:
+    *  Opens drop-down list id (count items) with a click, waits until the
+    *  window shows open_texts, and clicks item index, where the list opened.
+    */
+   void choose(int id, int index, int count, const std::vector<std::string> &open_texts)
+   {
+      const dl_rect &r = rect_of(id);
+      click_control(id);
+      ASSERT_TRUE(wait_for_texts(open_texts)) << "list " << id << " did not open";
+      int ih = _ld_x11_dl_item_height(font);
+      int top = _ld_x11_dl_list_top(&r, count, font, layout.h);
+      click_at(r.x + 20, top + 1 + index * ih + ih / 2);
+   }
+
    void choose_style(int index)
    {
-      const dl_rect &r = rect_of(IDC_STYLE_LIST);
-      click_control(IDC_STYLE_LIST);
-      ASSERT_TRUE(wait_for_text("Random Noise")) << "list did not open";
-      int ih = _ld_x11_dl_item_height(font);
-      click_at(r.x + 20, r.y + r.h + 1 + index * ih + ih / 2);
+      choose(IDC_STYLE_LIST, index, 8, { "Random Noise" });
+   }
+
+   /* choose_speed:
+    *  Picks item index of the speed list (count items), which is open once
+    *  both its first and last step show.
+    */
+   void choose_speed(int index, int count = 8)
+   {
+      choose(IDC_SPEED_LIST, index, count, { "25%", "400%" });
    }
 
    void keys(const std::vector<std::string> &names)
@@ -302,7 +373,7 @@ protected:
 xvfb_server DialogEndToEnd::server;
 bool DialogEndToEnd::have_server;
 
-TEST_F(DialogEndToEnd, EnterOnFirstRunCreatesTheFileWithTheFiveKeys)
+TEST_F(DialogEndToEnd, EnterOnFirstRunCreatesTheFileWithTheSevenKeys)
 {
    start();
    keys({ "Return" });
@@ -313,6 +384,7 @@ TEST_F(DialogEndToEnd, EnterOnFirstRunCreatesTheFileWithTheFiveKeys)
    std::map<std::string, std::string> want = {
       { "style", "6" }, { "image", "0" }, { "image_direction", "1" },
       { "style_direction", "1" }, { "image_emboss_distance", "128" },
+      { "speed", "100" }, { "smooth", "0" },
    };
    EXPECT_EQ(ini["settings"], want);
    EXPECT_EQ(ini.size(), 1u);
@@ -337,24 +409,83 @@ TEST_F(DialogEndToEnd, ClicksAndAListChangeThenOkWriteTheChoices)
    EXPECT_EQ(ini["settings"]["image_emboss_distance"], "128");
 }
 
-TEST_F(DialogEndToEnd, TabReachesTheListAfterOkAndCancelAndArrowsChangeIt)
+TEST_F(DialogEndToEnd, TabReachesTheListsAndTheCheckBoxAfterOkAndCancel)
 {
    write_ini("[settings]\nstyle = 3\nimage_direction = 0\n");
    start();
    /* OK, Cancel, then the list; the radio buttons are no tab stops */
    keys({ "Tab", "Tab", "Tab", "Down", "Down", "Up", "Down" });
    EXPECT_TRUE(wait_for_picture(IDC_STYLE_PICTURE, style_picture(5)));
+   /* then the speed list and the check box */
+   keys({ "Tab", "Up", "Tab", "space" });
+   EXPECT_TRUE(wait_for_field(IDC_SPEED_LIST, "75%"));
+   EXPECT_TRUE(wait_for_tick(true));
    keys({ "Return" });
    EXPECT_EQ(finish(), 1);
 
    ini_file ini = parse_ini(read_file(ini_path));
    EXPECT_EQ(ini["settings"]["style"], "5");
    EXPECT_EQ(ini["settings"]["image_direction"], "0");
+   EXPECT_EQ(ini["settings"]["speed"], "75");
+   EXPECT_EQ(ini["settings"]["smooth"], "1");
+}
+
+/* OK after the speed and smooth controls: the settings file before, what
+ * the two show at the start (a value outside the range repaired), the
+ * speed item clicked and the check box clicked or not, and the keys OK
+ * writes.
+ */
+struct speed_case {
+   const char *ini;
+   const char *speed_shown;
+   bool smooth_shown;
+   int items;                  /* in the speed list */
+   int pick;                   /* the speed item clicked; -1: none */
+   const char *speed_picked;   /* shown afterwards */
+   bool click_smooth;
+   const char *speed_written, *smooth_written;
+};
+
+const speed_case speed_cases[] = {
+   { "", "100% (default)", false, 8, 0, "25%", true, "25", "1" },
+   { "", "100% (default)", false, 8, 7, "400%", false, "400", "0" },
+   { "[settings]\nspeed = 1000\nsmooth = 1\n", "400%", true, 8, 4, "150%", true, "150", "0" },
+   { "[settings]\nspeed = 10\nsmooth = 7\n", "25%", true, 8, -1, "25%", false, "25", "7" },
+   { "[settings]\nspeed = 130\n", "130%", false, 9, -1, "130%", true, "130", "1" },
+   { "[settings]\nspeed = 130\n", "130%", false, 9, 3, "100% (default)", false, "100", "0" },
+};
+
+TEST_F(DialogEndToEnd, SpeedAndSmoothShowTheFileAndOkWritesTheChoices)
+{
+   for (const speed_case &c : speed_cases) {
+      SCOPED_TRACE(std::string("file \"") + c.ini + "\", item " + std::to_string(c.pick));
+      remove_tree(dir + "/Quillomar Software");
+      if (c.ini[0])
+         write_ini(c.ini);
+      start();
+      EXPECT_TRUE(wait_for_field(IDC_SPEED_LIST, c.speed_shown)) << c.speed_shown;
+      EXPECT_TRUE(wait_for_tick(c.smooth_shown));
+      if (c.pick >= 0) {
+         choose_speed(c.pick, c.items);
+         EXPECT_TRUE(wait_for_field(IDC_SPEED_LIST, c.speed_picked)) << c.speed_picked;
+      }
+      if (c.click_smooth) {
+         click_control(IDC_SMOOTH);
+         EXPECT_TRUE(wait_for_tick(!c.smooth_shown));
+      }
+      click_control(IDOK);
+      EXPECT_EQ(finish(), 1);
+
+      ini_file ini = parse_ini(read_file(ini_path));
+      EXPECT_EQ(ini["settings"]["speed"], c.speed_written);
+      EXPECT_EQ(ini["settings"]["smooth"], c.smooth_written);
+      EXPECT_EQ(ini["settings"]["style"], "6");
+   }
 }
 
 TEST_F(DialogEndToEnd, EscapeAndTheCloseButtonWriteNothing)
 {
-   const char *const original = "[settings]\nstyle = 3\n";
+   const char *const original = "[settings]\nstyle = 3\nspeed = 50\n";
    for (int use_close_button = 0; use_close_button <= 1; use_close_button++) {
       SCOPED_TRACE(use_close_button ? "close button" : "Esc");
       write_ini(original);
@@ -362,6 +493,10 @@ TEST_F(DialogEndToEnd, EscapeAndTheCloseButtonWriteNothing)
       click_control(IDC_PEACE);
       choose_style(0);
       EXPECT_TRUE(wait_for_picture(IDC_STYLE_PICTURE, style_picture(0)));
+      choose_speed(6);
+      EXPECT_TRUE(wait_for_field(IDC_SPEED_LIST, "300%"));
+      click_control(IDC_SMOOTH);
+      EXPECT_TRUE(wait_for_tick(true));
       if (use_close_button)
          x_send_close(server.display, win);
       else
@@ -395,6 +530,8 @@ TEST_F(DialogEndToEnd, ScreenShowsEveryTextInFullAndThePictures)
       for (const std::string &line : lines_of(tmpl->items[i].text))
          EXPECT_TRUE(find_text(pix, layout.w, layout.h, line)) << "\"" << line << "\"";
    EXPECT_TRUE(find_text(pix, layout.w, layout.h, "Outward Streaks"));
+   EXPECT_TRUE(find_text(pix, layout.w, layout.h, "100% (default)"));
+   EXPECT_TRUE(shows_tick(false));
    EXPECT_TRUE(shows_picture(IDC_STYLE_PICTURE, style_picture(6)));
    EXPECT_TRUE(shows_picture(IDC_IMAGE_PICTURE, LoadBitmapA(NULL, MAKEINTRESOURCEA(IDB_NONE))));
 
@@ -405,6 +542,13 @@ TEST_F(DialogEndToEnd, ScreenShowsEveryTextInFullAndThePictures)
                                  "Moire Pattern", "Outward Streaks", "Random Noise" };
    for (const char *name : names)
       EXPECT_TRUE(find_text(pix, layout.w, layout.h, name)) << name;
+   keys({ "Escape" });             /* closes the list */
+
+   click_control(IDC_SPEED_LIST);
+   ASSERT_TRUE(wait_for_texts({ "25%", "400%" }));
+   pix = grab();
+   for (const char *step : { "25%", "50%", "75%", "100% (default)", "150%", "200%", "300%", "400%" })
+      EXPECT_TRUE(find_text(pix, layout.w, layout.h, step)) << step;
    keys({ "Escape", "Escape" });   /* the first closes the list, the second the dialog */
    EXPECT_EQ(finish(), 2);
 }
@@ -572,7 +716,8 @@ TEST_F(DialogEndToEnd, OkThatCannotSaveSaysSoKeepsTheFileAndStaysOpen)
          std::string saved = read_file(target);
          ini_file want = parse_ini(hand);
          want["settings"].insert({ { "style", "6" }, { "image", "0" }, { "image_direction", "1" },
-                                   { "style_direction", "1" }, { "image_emboss_distance", "128" } });
+                                   { "style_direction", "1" }, { "image_emboss_distance", "128" },
+                                   { "speed", "100" }, { "smooth", "0" } });
          EXPECT_TRUE(parse_ini(saved) == want) << "the hand-written settings were not kept";
          EXPECT_EQ(std::count(saved.begin(), saved.end(), '#'), std::count(hand.begin(), hand.end(), '#'));
       }

@@ -8,6 +8,7 @@
 #include "scene/scene.h"
 #include "scene/styles.h"
 #include "app/settings.h"
+#include "settings/config.h"
 #include "tests/support/allegro_none.h"
 #include "tests/support/process.h"
 
@@ -16,6 +17,7 @@
 
 #include <map>
 #include <stdlib.h>
+#include <string.h>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,13 @@ namespace {
 const HWND dialog_id = 0x2a0001;
 
 const int radio_ids[] = { IDC_NONE, IDC_PEACE, IDC_INWARD, IDC_OUTWARD, IDC_SAME, IDC_OPPOSITE };
+
+/* The radio buttons and the smooth check box. */
+const int button_ids[] = { IDC_NONE, IDC_PEACE, IDC_INWARD, IDC_OUTWARD, IDC_SAME, IDC_OPPOSITE, IDC_SMOOTH };
+
+/* The speed list's steps, slowest first. */
+const char *const speed_labels[] = { "25%", "50%", "75%", "100% (default)", "150%", "200%", "300%", "400%" };
+const int speed_values[] = { 25, 50, 75, 100, 150, 200, 300, 400 };
 
 int checked(int id)
 {
@@ -35,6 +44,31 @@ HBITMAP picture_in(int id)
 {
    dm_control *c = _ld_x11_dm_find(id);
    return c ? c->image : NULL;
+}
+
+/* The items of a drop-down list, in order. */
+std::vector<std::string> items_of(int id)
+{
+   std::vector<std::string> items;
+   dm_control *c = _ld_x11_dm_find(id);
+   for (int i = 0; c && i < c->item_count; i++)
+      items.push_back(c->items[i]);
+   return items;
+}
+
+/* The text of a drop-down list's selected item, "" with none. */
+std::string selected_in(int id)
+{
+   dm_control *c = _ld_x11_dm_find(id);
+   return (c && c->cursel >= 0) ? c->items[c->cursel] : "";
+}
+
+const setting_row *row_of(const char *key)
+{
+   for (int i = 0; i < setting_row_count; i++)
+      if (strcmp(setting_rows[i].key, key) == 0)
+         return &setting_rows[i];
+   return nullptr;
 }
 
 class SettingsDialog : public ::testing::Test {
@@ -52,6 +86,8 @@ protected:
       direction = 1;
       image_direction = 1;
       emboss_distance = 128;
+      speed = 100;
+      smooth = 0;
    }
 
    void TearDown() override
@@ -69,6 +105,16 @@ protected:
 
 TEST_F(SettingsDialog, ListHoldsTheStylesInTableOrderAndShowsTheChosenOne)
 {
+   /* the speed steps span the settings file's range, the default marked */
+   const setting_row *row = row_of("speed");
+   ASSERT_NE(row, nullptr);
+   EXPECT_EQ(speed_values[0], row->lo);
+   EXPECT_EQ(speed_values[7], row->hi);
+   EXPECT_EQ(speed_values[3], row->default_value);
+   EXPECT_TRUE(row->written) << "OK writes the speed";
+   ASSERT_NE(row_of("smooth"), nullptr);
+   EXPECT_TRUE(row_of("smooth")->written) << "OK writes smooth";
+
    for (int s = 0; s < 8; s++) {
       style = s;
       open_dialog();
@@ -84,17 +130,21 @@ TEST_F(SettingsDialog, ListHoldsTheStylesInTableOrderAndShowsTheChosenOne)
 }
 
 struct init_case {
-   int image, direction, image_direction;
-   int on[3];                  /* the three radio buttons that must be checked */
+   int image, direction, image_direction, speed, smooth;
+   int on[4];                  /* the buttons that must be checked; 0: none */
    bool peace_shown;
+   const char *speed_shown;    /* the speed list's selected item */
+   int own_item;               /* where the speed's own item is; -1: a step */
 };
 
 const init_case init_cases[] = {
-   { 0, 0, 0, { IDC_NONE,  IDC_INWARD,  IDC_OPPOSITE }, false },
-   { 1, 1, 1, { IDC_PEACE, IDC_OUTWARD, IDC_SAME },     true },
-   { 0, 2, 5, { IDC_NONE,  IDC_OUTWARD, IDC_SAME },     false },   /* odd values read from the file */
-   { 1, 0, 1, { IDC_PEACE, IDC_INWARD,  IDC_SAME },     true },
-   { 0, 1, 0, { IDC_NONE,  IDC_OUTWARD, IDC_OPPOSITE }, false },
+   { 0, 0, 0,  25, 0, { IDC_NONE,  IDC_INWARD,  IDC_OPPOSITE, 0 },     false, "25%", -1 },
+   { 1, 1, 1, 400, 1, { IDC_PEACE, IDC_OUTWARD, IDC_SAME, IDC_SMOOTH }, true, "400%", -1 },
+   /* odd values read from the file: a speed between steps gets its own item */
+   { 0, 2, 5, 130, 5, { IDC_NONE,  IDC_OUTWARD, IDC_SAME, IDC_SMOOTH }, false, "130%", 4 },
+   { 1, 0, 1, 100, 0, { IDC_PEACE, IDC_INWARD,  IDC_SAME, 0 },          true, "100% (default)", -1 },
+   { 0, 1, 0,  26, -1, { IDC_NONE, IDC_OUTWARD, IDC_OPPOSITE, IDC_SMOOTH }, false, "26%", 1 },
+   { 0, 1, 0, 399, 0, { IDC_NONE,  IDC_OUTWARD, IDC_OPPOSITE, 0 },     false, "399%", 7 },
 };
 
 TEST_F(SettingsDialog, InitialChecksAndImageFollowTheFields)
@@ -103,17 +153,28 @@ TEST_F(SettingsDialog, InitialChecksAndImageFollowTheFields)
       image = c.image;
       direction = c.direction;
       image_direction = c.image_direction;
+      speed = c.speed;
+      smooth = c.smooth;
       open_dialog();
-      for (int id : radio_ids) {
-         bool want = id == c.on[0] || id == c.on[1] || id == c.on[2];
+      for (int id : button_ids) {
+         bool want = id == c.on[0] || id == c.on[1] || id == c.on[2] || id == c.on[3];
          EXPECT_EQ(checked(id), want ? BST_CHECKED : BST_UNCHECKED)
-            << "radio " << id << " for image " << c.image << ", direction " << c.direction
-            << ", image_direction " << c.image_direction;
+            << "button " << id << " for image " << c.image << ", direction " << c.direction
+            << ", image_direction " << c.image_direction << ", smooth " << c.smooth;
       }
       EXPECT_EQ(picture_in(IDC_IMAGE_PICTURE), c.peace_shown ? bmp_peace : bmp_none);
+
+      std::vector<std::string> want_items(std::begin(speed_labels), std::end(speed_labels));
+      if (c.own_item >= 0)
+         want_items.insert(want_items.begin() + c.own_item, c.speed_shown);
+      EXPECT_EQ(items_of(IDC_SPEED_LIST), want_items) << "speed " << c.speed;
+      EXPECT_EQ(selected_in(IDC_SPEED_LIST), c.speed_shown) << "speed " << c.speed;
+
       /* initialising never touches the fields */
       EXPECT_EQ(direction, c.direction);
       EXPECT_EQ(image_direction, c.image_direction);
+      EXPECT_EQ(speed, c.speed);
+      EXPECT_EQ(smooth, c.smooth);
       _ld_x11_dm_close();
    }
 }
@@ -121,29 +182,32 @@ TEST_F(SettingsDialog, InitialChecksAndImageFollowTheFields)
 struct command_case {
    int id;
    int code;
-   int field_image, field_direction, field_image_direction;   /* after the command */
+   int field_image, field_direction, field_image_direction, field_smooth;   /* after the command */
    int unchecked;              /* partner the procedure clears; 0: none */
    HBITMAP *image_shown;       /* in 1028 afterwards */
 };
 
-/* Start: image 1, direction 1, image_direction 0, every radio checked so
- * that a cleared partner shows.
+/* Start: image 1, direction 1, image_direction 0, smooth 0, every radio
+ * and the check box checked, so that a cleared partner shows and smooth
+ * follows the box's state, not its own value.
  */
 const command_case command_cases[] = {
-   { IDC_PEACE,    BN_CLICKED, 1, 1, 0, IDC_NONE,     &bmp_peace },
-   { IDC_NONE,     BN_CLICKED, 0, 1, 0, IDC_PEACE,    &bmp_none },
-   { IDC_INWARD,   BN_CLICKED, 1, 0, 0, IDC_OUTWARD,  &bmp_peace },
-   { IDC_OUTWARD,  BN_CLICKED, 1, 1, 0, IDC_INWARD,   &bmp_peace },
-   { IDC_SAME,     BN_CLICKED, 1, 1, 1, IDC_OPPOSITE, &bmp_peace },
-   { IDC_OPPOSITE, BN_CLICKED, 1, 1, 0, IDC_SAME,     &bmp_peace },
+   { IDC_PEACE,    BN_CLICKED, 1, 1, 0, 0, IDC_NONE,     &bmp_peace },
+   { IDC_NONE,     BN_CLICKED, 0, 1, 0, 0, IDC_PEACE,    &bmp_none },
+   { IDC_INWARD,   BN_CLICKED, 1, 0, 0, 0, IDC_OUTWARD,  &bmp_peace },
+   { IDC_OUTWARD,  BN_CLICKED, 1, 1, 0, 0, IDC_INWARD,   &bmp_peace },
+   { IDC_SAME,     BN_CLICKED, 1, 1, 1, 0, IDC_OPPOSITE, &bmp_peace },
+   { IDC_OPPOSITE, BN_CLICKED, 1, 1, 0, 0, IDC_SAME,     &bmp_peace },
+   { IDC_SMOOTH,   BN_CLICKED, 1, 1, 0, 1, 0,            &bmp_peace },
    /* another notification changes nothing */
-   { IDC_NONE,     5,          1, 1, 0, 0,            &bmp_peace },
-   { IDC_INWARD,   1,          1, 1, 0, 0,            &bmp_peace },
-   { IDC_SAME,     0x300,      1, 1, 0, 0,            &bmp_peace },
-   { IDC_PEACE,    1,          1, 1, 0, 0,            &bmp_peace },
+   { IDC_NONE,     5,          1, 1, 0, 0, 0,            &bmp_peace },
+   { IDC_INWARD,   1,          1, 1, 0, 0, 0,            &bmp_peace },
+   { IDC_SAME,     0x300,      1, 1, 0, 0, 0,            &bmp_peace },
+   { IDC_PEACE,    1,          1, 1, 0, 0, 0,            &bmp_peace },
+   { IDC_SMOOTH,   1,          1, 1, 0, 0, 0,            &bmp_peace },
    /* ids the procedure does not know */
-   { 999,          BN_CLICKED, 1, 1, 0, 0,            &bmp_peace },
-   { IDC_STYLE_PICTURE, BN_CLICKED, 1, 1, 0, 0,       &bmp_peace },
+   { 999,          BN_CLICKED, 1, 1, 0, 0, 0,            &bmp_peace },
+   { IDC_STYLE_PICTURE, BN_CLICKED, 1, 1, 0, 0, 0,       &bmp_peace },
 };
 
 TEST_F(SettingsDialog, RadioCommandsClearThePartnerAndSetTheField)
@@ -152,36 +216,57 @@ TEST_F(SettingsDialog, RadioCommandsClearThePartnerAndSetTheField)
       image = 1;
       direction = 1;
       image_direction = 0;
+      smooth = 0;
       open_dialog();
-      for (int id : radio_ids)
+      for (int id : button_ids)
          SendDlgItemMessageA(dialog_id, id, BM_SETCHECK, BST_CHECKED, 0);
 
       EXPECT_EQ(_ld_x11_dm_command(c.id, c.code), 0) << "id " << c.id << " code " << c.code;
       EXPECT_EQ(image, c.field_image) << "id " << c.id << " code " << c.code;
       EXPECT_EQ(direction, c.field_direction) << "id " << c.id << " code " << c.code;
       EXPECT_EQ(image_direction, c.field_image_direction) << "id " << c.id << " code " << c.code;
-      for (int id : radio_ids)
+      EXPECT_EQ(smooth, c.field_smooth) << "id " << c.id << " code " << c.code;
+      EXPECT_EQ(speed, 100) << "id " << c.id << " code " << c.code;
+      for (int id : button_ids)
          EXPECT_EQ(checked(id), id == c.unchecked ? BST_UNCHECKED : BST_CHECKED)
-            << "radio " << id << " after id " << c.id << " code " << c.code;
+            << "button " << id << " after id " << c.id << " code " << c.code;
       EXPECT_EQ(picture_in(IDC_IMAGE_PICTURE), *c.image_shown) << "id " << c.id;
       EXPECT_FALSE(_ld_x11_dm_ended(NULL));
       _ld_x11_dm_close();
    }
 }
 
+/* A list's field before, the item selected, and the value it stands for. */
+struct list_case {
+   int id;
+   int *field;
+   int before;
+   int pick;
+   int picked;
+};
+
+const list_case list_cases[] = {
+   { IDC_STYLE_LIST, &style, 6, 3, 3 },
+   { IDC_SPEED_LIST, &speed, 100, 6, 300 },
+   { IDC_SPEED_LIST, &speed, 130, 5, 150 },   /* after the speed's own item */
+   { IDC_SPEED_LIST, &speed, 130, 4, 130 },   /* the speed's own item */
+   { IDC_SPEED_LIST, &speed, 100, 0, 25 },
+};
+
 TEST_F(SettingsDialog, ListCommandTakesTheSelectionOnlyOnSelChange)
 {
    const int codes[] = { CBN_SELCHANGE, 0, 2, 9 };
-   for (int code : codes) {
-      style = 6;
-      open_dialog();
-      SendDlgItemMessageA(dialog_id, IDC_STYLE_LIST, CB_SETCURSEL, 3, 0);
-      EXPECT_EQ(_ld_x11_dm_command(IDC_STYLE_LIST, code), 0);
-      int want = (code == CBN_SELCHANGE) ? 3 : 6;
-      EXPECT_EQ(style, want) << "code " << code;
-      EXPECT_EQ(picture_in(IDC_STYLE_PICTURE), bmp_style[want]) << "code " << code;
-      _ld_x11_dm_close();
-   }
+   for (const list_case &c : list_cases)
+      for (int code : codes) {
+         *c.field = c.before;
+         open_dialog();
+         SendDlgItemMessageA(dialog_id, c.id, CB_SETCURSEL, c.pick, 0);
+         EXPECT_EQ(_ld_x11_dm_command(c.id, code), 0);
+         int want = (code == CBN_SELCHANGE) ? c.picked : c.before;
+         EXPECT_EQ(*c.field, want) << "list " << c.id << " item " << c.pick << " code " << code;
+         EXPECT_EQ(picture_in(IDC_STYLE_PICTURE), bmp_style[style]) << "code " << code;
+         _ld_x11_dm_close();
+      }
 }
 
 TEST_F(SettingsDialog, OkAndCancelEndWhateverTheCode)
@@ -198,6 +283,8 @@ TEST_F(SettingsDialog, OkAndCancelEndWhateverTheCode)
       EXPECT_EQ(r, c.result);
       EXPECT_EQ(style, 6);
       EXPECT_EQ(image, 0);
+      EXPECT_EQ(speed, 100);
+      EXPECT_EQ(smooth, 0);
       _ld_x11_dm_close();
    }
 }
@@ -237,6 +324,13 @@ TEST_F(SettingsDialog, UserClicksCheckTheButtonAndTheProcedureTheRest)
    EXPECT_EQ(image_direction, 0);
    EXPECT_EQ(checked(IDC_SAME), BST_UNCHECKED);
 
+   /* the check box turns over with every click, smooth with it */
+   for (int want : { 1, 0, 1 }) {
+      _ld_x11_dm_click(IDC_SMOOTH);
+      EXPECT_EQ(checked(IDC_SMOOTH), want ? BST_CHECKED : BST_UNCHECKED);
+      EXPECT_EQ(smooth, want);
+   }
+
    /* clicks on a group box or a picture do nothing */
    _ld_x11_dm_click(-1);
    _ld_x11_dm_click(IDC_STYLE_PICTURE);
@@ -265,6 +359,23 @@ TEST_F(SettingsDialog, ListChoicesAndArrowKeysNotifyEachChange)
    EXPECT_EQ(style, 5);
    EXPECT_EQ(picture_in(IDC_STYLE_PICTURE), bmp_style[5]);
    _ld_x11_dm_choose(IDC_STYLE_LIST, 8);               /* no such item */
+   EXPECT_EQ(style, 5);
+
+   /* every speed step, down from the default to the first and up to the last */
+   EXPECT_EQ(speed, 100);
+   for (int i = 2; i >= 0; i--) {
+      _ld_x11_dm_step(IDC_SPEED_LIST, -1);
+      EXPECT_EQ(speed, speed_values[i]);
+   }
+   for (int i = 1; i < 8; i++) {
+      _ld_x11_dm_step(IDC_SPEED_LIST, 1);
+      EXPECT_EQ(speed, speed_values[i]);
+      EXPECT_EQ(selected_in(IDC_SPEED_LIST), speed_labels[i]);
+   }
+   _ld_x11_dm_step(IDC_SPEED_LIST, 1);
+   EXPECT_EQ(speed, 400);
+   _ld_x11_dm_choose(IDC_SPEED_LIST, 3);
+   EXPECT_EQ(speed, 100);
    EXPECT_EQ(style, 5);
 }
 
@@ -296,6 +407,12 @@ TEST_F(SettingsDialog, ItemMessagesAnswerAsWindowsDoes)
    EXPECT_EQ(SendDlgItemMessageA(h, IDC_IMAGE_PICTURE, STM_SETIMAGE, IMAGE_BITMAP,
                                  (LPARAM)bmp_peace), (LRESULT)bmp_none);
    EXPECT_EQ(picture_in(IDC_IMAGE_PICTURE), bmp_peace);
+   EXPECT_EQ(SendDlgItemMessageA(h, IDC_SMOOTH, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+   EXPECT_EQ(SendDlgItemMessageA(h, IDC_SMOOTH, BM_SETCHECK, BST_CHECKED, 0), 0);
+   EXPECT_EQ(SendDlgItemMessageA(h, IDC_SMOOTH, BM_GETCHECK, 0, 0), BST_CHECKED);
+   EXPECT_EQ(SendDlgItemMessageA(h, IDC_NONE, BM_GETCHECK, 0, 0), BST_CHECKED);
+   EXPECT_EQ(SendDlgItemMessageA(h, IDC_STYLE_LIST, BM_GETCHECK, 0, 0), 0);
+   EXPECT_EQ(smooth, 0) << "only a click sets smooth";
 
    /* another dialog's handle, an unknown item, a message for another kind */
    EXPECT_EQ(SendDlgItemMessageA(h + 1, IDC_NONE, BM_SETCHECK, BST_CHECKED, 0), 0);
@@ -395,13 +512,13 @@ TEST(DialogLayout, TemplateKeepsItsShapeAndEveryControlFits)
    const dlg_template *t = _ld_x11_find_dialog_resource(IDD_SETTINGS);
    ASSERT_NE(t, nullptr);
    EXPECT_STREQ(t->caption, "Dialog");
-   ASSERT_EQ(t->count, 16);
+   ASSERT_EQ(t->count, 20);
 
    dl_layout l;
    _ld_x11_dl_layout_dialog(t, font, &l);
 
    /* the template's shape as its own font (base units 6 x 13) gives it */
-   double want = (232.0 * 6 / 4) / (135.0 * 13 / 8);
+   double want = (t->cx * 6.0 / 4) / (t->cy * 13.0 / 8);
    EXPECT_NEAR((double)l.w / l.h, want, want * 0.05);
    EXPECT_GE(l.base_x, text_length(font, "x"));
    EXPECT_GE(l.base_y, text_height(font));
@@ -420,8 +537,16 @@ TEST(DialogLayout, TemplateKeepsItsShapeAndEveryControlFits)
          EXPECT_EQ(r.w, 34);
          EXPECT_EQ(r.h, 34);
       }
-      else if (kind == DM_RADIO) {
+      else if (kind == DM_RADIO || kind == DM_CHECKBOX) {
          EXPECT_LE(DL_RADIO_BOX + DL_RADIO_GAP + text_length(font, it.text), r.w) << it.text;
+      }
+      else if (kind == DM_DROP_LIST) {
+         /* opened with one item more than the steps, it stays in the window */
+         int top = _ld_x11_dl_list_top(&r, 9, font, l.h);
+         EXPECT_GE(top, 0) << it.id;
+         EXPECT_LE(top + 9 * _ld_x11_dl_item_height(font) + 2, l.h) << it.id;
+         EXPECT_TRUE(top >= r.y + r.h || top + 9 * _ld_x11_dl_item_height(font) + 2 <= r.y)
+            << "list " << it.id << " covers its field";
       }
       else if (kind == DM_PUSH_BUTTON || kind == DM_DEFAULT_BUTTON) {
          EXPECT_LE(text_length(font, it.text) + 4, r.w) << it.text;

@@ -265,13 +265,17 @@ protected:
       return shown && !ended ? k : -1;
    }
 
-   /* Starts dialog_probe for a box titled title; returns its pid. */
+   /* Starts dialog_probe for a box titled title, made owner first when
+    * given, with the keyboard focus put on control focus (an id) when
+    * given; returns its pid. */
    pid_t start_probe(const std::string &report, const std::string &title,
-                     const std::string &owner = "")
+                     const std::string &owner = "", const std::string &focus = "")
    {
       std::vector<std::string> argv = { PROBE, wine_path(report), title };
-      if (!owner.empty())
-         argv.push_back(owner);
+      if (!owner.empty() || !focus.empty())
+         argv.push_back(owner.empty() ? "-" : owner);
+      if (!focus.empty())
+         argv.push_back(focus);
       return start(argv);
    }
 
@@ -303,15 +307,20 @@ protected:
    }
 
    /* key_to_dialog:
-    *  Types key into the dialog the probe has in front (its "ready"), then
-    *  waits for the probe to see the dialog go.
+    *  Types key (key names apart by blanks, in turn) into the dialog the
+    *  probe has in front (its "ready"), then waits for the probe to see the
+    *  dialog go.
     */
    ::testing::AssertionResult key_to_dialog(const std::string &report, pid_t probe, const char *key)
    {
       std::string why;
       if (!focus_desktop(&why))
          return ::testing::AssertionFailure() << "Wine's desktop did not get the X focus: " << why;
-      int sent = xdo({ "key", key });
+      std::vector<std::string> args = { "key", "--delay", "100" };
+      std::istringstream names(key);
+      for (std::string name; names >> name;)
+         args.push_back(name);
+      int sent = xdo(args);
       if (sent != 0)
          return ::testing::AssertionFailure() << "xdotool key " << key << " failed with " << sent;
       std::vector<std::string> lines = wait_report(report, probe, "gone");
@@ -437,9 +446,14 @@ const std::vector<std::string> default_dialog = {
    "control 1028 Static - 1 ",
    "control 1023 Button 1 0 None",
    "control 1022 Button 0 0 Peace Symbol",
+   "control 65535 Button - 0 Cycle Speed",
+   "control 65535 Button - 0 Cycle Smoothness",
+   "control 1029 ComboBox - 0 100% (default)",
+   "list 8 3 25%|50%|75%|100% (default)|150%|200%|300%|400%",
+   "control 1030 Button 0 0 Smooth colour cycling",
 };
 
-TEST_F(Windows, SettingsDialogShowsTheTemplateAndEnterWritesFiveKeys)
+TEST_F(Windows, SettingsDialogShowsTheTemplateAndEnterWritesSevenKeys)
 {
    std::string report = tmp + "/dialog.txt";
    pid_t probe = start_probe(report, "Dialog");
@@ -457,33 +471,46 @@ TEST_F(Windows, SettingsDialogShowsTheTemplateAndEnterWritesFiveKeys)
    std::string ini = read_file(data + "/Lumidaisy.ini");
    EXPECT_EQ(settings_section(ini),
              (std::vector<std::string>{ "style=6", "image=0", "image_direction=1", "style_direction=1",
-                                        "image_emboss_distance=128" })) << ini;
+                                        "image_emboss_distance=128", "speed=100", "smooth=0" })) << ini;
    for (const std::string &line : lines_of(ini))
       EXPECT_TRUE(line.empty() || line == "[settings]" || line.find('=') != std::string::npos) << line;
 }
 
-TEST_F(Windows, SettingsDialogEscWritesNothingAndOkKeepsHandWrittenKeys)
+TEST_F(Windows, SettingsDialogEscWritesNothingOkWritesTheChoicesAndKeepsHandWrittenKeys)
 {
+   /* a speed above the range shows repaired; a smooth other than 1 shows ticked */
    const std::string hand = "# mine\n[settings]\nstyle = 3\nstyle5_steps = 77\ntotal_colors = 5\n"
-                            "style_direction = 2\n[color3]\nr = 1\ng = 2\nb = 3\n";
+                            "style_direction = 2\nspeed = 1000\nsmooth = 3\n[color3]\nr = 1\ng = 2\nb = 3\n";
    struct ending {
-      const char *key;
+      const char *keys;
+      const char *focus;       /* the control the keys go to; "": none given */
       int code;
+      const char *speed, *smooth;   /* written by OK */
    };
-   for (ending end : { ending{ "Escape", 2 }, ending{ "Return", 1 } }) {
+   const ending endings[] = {
+      { "Escape", "", 2, nullptr, nullptr },
+      { "Return", "", 1, "speed=400", "smooth=3" },
+      { "Up Up Tab space Return", "1029", 1, "speed=200", "smooth=0" },
+      { "Up Up Up Up Up Up Up Return", "1029", 1, "speed=25", "smooth=3" },
+   };
+   int run = 0;
+   for (const ending &end : endings) {
+      SCOPED_TRACE(end.keys);
       settings(hand);
-      std::string report = tmp + "/dialog_" + end.key + ".txt";
-      pid_t probe = start_probe(report, "Dialog");
+      std::string report = tmp + "/dialog_" + std::to_string(run++) + ".txt";
+      pid_t probe = start_probe(report, "Dialog", "", end.focus);
       pid_t saver = start({ SCR, "/c" });
       std::vector<std::string> lines = wait_report(report, probe);
       ASSERT_NE(std::find(lines.begin(), lines.end(), "ready"), lines.end()) << read_file(report);
       EXPECT_NE(std::find(lines.begin(), lines.end(), "control 1013 ComboBox - 0 Tubes"), lines.end());
       EXPECT_NE(std::find(lines.begin(), lines.end(), "control 1025 Button 1 0 Outward / Anti-clockwise"), lines.end());
+      EXPECT_NE(std::find(lines.begin(), lines.end(), "control 1029 ComboBox - 0 400%"), lines.end());
+      EXPECT_NE(std::find(lines.begin(), lines.end(), "control 1030 Button 1 0 Smooth colour cycling"), lines.end());
 
-      ASSERT_TRUE(key_to_dialog(report, probe, end.key));
+      ASSERT_TRUE(key_to_dialog(report, probe, end.keys));
       int code = -1;
       ASSERT_TRUE(wait_process(saver, 30000, &code)) << "the dialog went but the program did not end";
-      EXPECT_EQ(code, end.code) << end.key;
+      EXPECT_EQ(code, end.code) << end.keys;
       std::string ini = read_file(data + "/Lumidaisy.ini");
       if (end.code == 2) {
          EXPECT_EQ(ini, hand) << "Esc changed the file";
@@ -491,7 +518,8 @@ TEST_F(Windows, SettingsDialogEscWritesNothingAndOkKeepsHandWrittenKeys)
       }
       std::vector<std::string> keys = settings_section(ini);
       for (const char *kept : { "style5_steps=77", "total_colors=5", "style=3", "style_direction=2",
-                                "image=0", "image_direction=1", "image_emboss_distance=128" })
+                                "image=0", "image_direction=1", "image_emboss_distance=128", end.speed,
+                                end.smooth })
          EXPECT_NE(std::find(keys.begin(), keys.end(), kept), keys.end()) << kept << " in\n" << ini;
       EXPECT_EQ(settings_section(ini, "color3"), (std::vector<std::string>{ "r=1", "g=2", "b=3" })) << ini;
    }

@@ -1,17 +1,19 @@
-/* dialog_probe REPORT TITLE [OWNER]:
+/* dialog_probe REPORT TITLE [OWNER [FOCUS]]:
  *  Waits up to 60 s for a dialog box titled TITLE (the settings dialog, a
  *  message box) to be shown and settled (its thread answers messages, and
  *  nothing of it waits to be painted), and writes what another program
  *  sees of it to REPORT, one line per control in Z order: "control ID
- *  CLASS CHECK PICTURE TEXT" (CHECK is the button's check state or -,
- *  PICTURE 1 when a static shows a bitmap), then "list N SELECTED
- *  ITEM|ITEM|..." for the drop-down list, "owner HWND" (decimal, 0 for
- *  none). With OWNER, a window titled OWNER is made first and "made HWND"
- *  written, so that the dialog can be given it as its owner; it stays until
- *  the dialog has gone.
+ *  CLASS CHECK PICTURE TEXT" (CHECK is the radio button's or check box's
+ *  check state or -, PICTURE 1 when a static shows a bitmap), then "list N
+ *  SELECTED ITEM|ITEM|..." after each drop-down list, "owner HWND"
+ *  (decimal, 0 for none). With OWNER (other than "-"), a window titled
+ *  OWNER is made first and "made HWND" written, so that the dialog can be
+ *  given it as its owner; it stays until the dialog has gone.
  *  It then brings the dialog to the front and waits until it is the
- *  foreground window with the keyboard focus on it or one of its controls,
- *  and writes "ready" (or "no focus ..." with what has it, and exits 1).
+ *  foreground window with the keyboard focus on it or one of its controls
+ *  (on control FOCUS, a decimal id, when that is given: the dialog is told
+ *  to move its focus there), and writes "ready" (or "no focus ..." with
+ *  what has it, and exits 1).
  *  Keys typed then reach the dialog. It waits up to 60 s for the dialog to
  *  go, writing "gone". Exit code 0 when the dialog was seen and went, 1
  *  otherwise.
@@ -19,6 +21,7 @@
 #include <windows.h>
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 static FILE *out;
@@ -64,7 +67,8 @@ static void describe(HWND control)
    int picture = 0;
    if (_stricmp(cls, "Button") == 0) {
       DWORD kind = style & BS_TYPEMASK;
-      if (kind == BS_AUTORADIOBUTTON || kind == BS_RADIOBUTTON)
+      if (kind == BS_AUTORADIOBUTTON || kind == BS_RADIOBUTTON || kind == BS_AUTOCHECKBOX ||
+          kind == BS_CHECKBOX)
          snprintf(check, sizeof(check), "%d", (int)ask(control, BM_GETCHECK, 0, 0));
    }
    else if (_stricmp(cls, "Static") == 0 && (style & SS_TYPEMASK) == SS_BITMAP) {
@@ -127,10 +131,11 @@ static bool settle(HWND dialog)
 
 /* holds_focus:
  *  Whether dialog is the foreground window and its thread's keyboard focus
- *  is on it or on one of its controls; what is in front and what has the
- *  focus are left in *front and *focus.
+ *  is on it or on one of its controls (on control alone when that is not
+ *  NULL); what is in front and what has the focus are left in *front and
+ *  *focus.
  */
-static bool holds_focus(HWND dialog, HWND *front, HWND *focus)
+static bool holds_focus(HWND dialog, HWND control, HWND *front, HWND *focus)
 {
    GUITHREADINFO info;
    memset(&info, 0, sizeof(info));
@@ -139,12 +144,14 @@ static bool holds_focus(HWND dialog, HWND *front, HWND *focus)
    *focus = NULL;
    if (GetGUIThreadInfo(GetWindowThreadProcessId(dialog, NULL), &info))
       *focus = info.hwndFocus;
+   if (control)
+      return *front == dialog && *focus == control;
    return *front == dialog && *focus && (*focus == dialog || IsChild(dialog, *focus));
 }
 
 int main(int argc, char **argv)
 {
-   if (argc < 3 || argc > 4)
+   if (argc < 3 || argc > 5)
       return 2;
    const char *title = argv[2];
    out = fopen(argv[1], "w");
@@ -152,7 +159,7 @@ int main(int argc, char **argv)
       return 2;
    setvbuf(out, NULL, _IONBF, 0);
 
-   if (argc == 4) {
+   if (argc >= 4 && strcmp(argv[3], "-") != 0) {
       WNDCLASSA wc = {};
       wc.lpfnWndProc = owner_proc;
       wc.hInstance = GetModuleHandleA(NULL);
@@ -184,14 +191,22 @@ int main(int argc, char **argv)
       describe(c);
    fprintf(out, "owner %lld\n", (long long)(INT_PTR)GetWindow(dialog, GW_OWNER));
 
-   HWND focus = NULL, front = NULL;
+   HWND focus = NULL, front = NULL, control = NULL;
+   if (argc == 5 && !(control = GetDlgItem(dialog, atoi(argv[4])))) {
+      fprintf(out, "no control %s\n", argv[4]);
+      return 1;
+   }
    for (int waited = 0; waited < 60000; waited += 50) {
-      if (holds_focus(dialog, &front, &focus))
+      if (holds_focus(dialog, control, &front, &focus))
          break;
       SetForegroundWindow(dialog);
+      if (control && front == dialog) {
+         DWORD_PTR result;
+         SendMessageTimeoutA(dialog, WM_NEXTDLGCTL, (WPARAM)control, TRUE, SMTO_ABORTIFHUNG, 5000, &result);
+      }
       pump(50);
    }
-   if (!holds_focus(dialog, &front, &focus)) {
+   if (!holds_focus(dialog, control, &front, &focus)) {
       fprintf(out, "no focus: foreground %lld focus %lld\n", (long long)(INT_PTR)front,
               (long long)(INT_PTR)focus);
       return 1;

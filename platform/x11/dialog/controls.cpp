@@ -1,5 +1,5 @@
 /* Dialog controls on Allegro's GUI: push buttons, group boxes, centred
- * text, radio buttons, pictures and the drop-down list.
+ * text, radio buttons, check boxes, pictures and drop-down lists.
  */
 #include "platform/x11/dialog/controls.h"
 #include "platform/x11/dialog/layout.h"
@@ -311,6 +311,59 @@ static int radio_proc(int msg, DIALOG *d, int)
    return D_O_K;
 }
 
+/* draw_checkbox:
+ *  A check box: a sunken white square, ticked when checked (grey while
+ *  pressed), its label beside it, and the focus mark around the label.
+ */
+static void draw_checkbox(DIALOG *d, int pressed)
+{
+   BITMAP *s = gui_get_screen();
+   dm_control *ctl = control_of(d);
+   int th = text_height(font);
+   int b = DL_RADIO_BOX;
+   int x = d->x, y = d->y + (d->h - b) / 2;
+   int tx = d->x + b + DL_RADIO_GAP, ty = d->y + (d->h - th) / 2;
+
+   rectfill(s, d->x, d->y, d->x + d->w - 1, d->y + d->h - 1, col.face);
+   rectfill(s, x, y, x + b - 1, y + b - 1, pressed ? col.face : col.white);
+   bevel(s, x, y, b, b, 0);
+   if (ctl->checked == BST_CHECKED) {
+      /* a tick: down from the left third, up to the right edge, 3 pixels thick */
+      for (int i = 0; i < 3; i++) {
+         line(s, x + 3, y + 5 + i, x + 5, y + 7 + i, col.text);
+         line(s, x + 5, y + 7 + i, x + 9, y + 3 + i, col.text);
+      }
+   }
+   textout_ex(s, font, ctl->item->text, tx, ty, col.text, -1);
+   if (d->flags & D_GOTFOCUS)
+      dotted_rect(s, tx - 2, ty - 1, tx + text_length(font, ctl->item->text) + 1, ty + th, col.text);
+}
+
+static int checkbox_proc(int msg, DIALOG *d, int c)
+{
+   switch (msg) {
+      case MSG_DRAW:
+         draw_checkbox(d, 0);
+         break;
+      case MSG_WANTFOCUS:
+         return (control_of(d)->item->style & WS_TABSTOP) ? D_WANTFOCUS : D_O_K;
+      case MSG_GOTFOCUS:
+      case MSG_LOSTFOCUS:
+         return D_REDRAWME;
+      case MSG_CLICK:
+         if (track_press(d, draw_checkbox))
+            _ld_x11_dm_click(control_of(d)->item->id);
+         break;
+      case MSG_CHAR:
+         if ((c & 0xff) == ' ') {
+            _ld_x11_dm_click(control_of(d)->item->id);
+            return D_USED_CHAR;
+         }
+         break;
+   }
+   return D_O_K;
+}
+
 static int picture_proc(int msg, DIALOG *d, int)
 {
    if (msg == MSG_CLICK)
@@ -387,15 +440,17 @@ static void redraw_all(void)
 }
 
 /* drop_list:
- *  Opens the list below the field and follows the mouse and keys until an
- *  item is picked (mouse click or Enter) or the list is dismissed (a click
- *  elsewhere, Esc, the close button).
+ *  Opens the list below the field (above it when the window has no room
+ *  below) and follows the mouse and keys until an item is picked (mouse
+ *  click or Enter) or the list is dismissed (a click elsewhere, Esc, the
+ *  close button).
  */
 static void drop_list(DIALOG *d, int opened_by_mouse)
 {
    dm_control *ctl = control_of(d);
    int ih = _ld_x11_dl_item_height(font);
-   int top = d->y + d->h;
+   dl_rect field = { d->x, d->y, d->w, d->h };
+   int top = _ld_x11_dl_list_top(&field, ctl->item_count, font, SCREEN_H);
    int hover = ctl->cursel;
    int held = opened_by_mouse;       /* the opening press is still down */
    int done = 0;
@@ -503,6 +558,7 @@ int (*_ld_x11_ctl_proc_for(int kind))(int, DIALOG *, int)
       case DM_DEFAULT_BUTTON: return button_proc;
       case DM_GROUP_BOX:      return group_proc;
       case DM_RADIO:          return radio_proc;
+      case DM_CHECKBOX:       return checkbox_proc;
       case DM_TEXT:           return text_proc;
       case DM_PICTURE:        return picture_proc;
       case DM_DROP_LIST:      return list_proc;

@@ -66,6 +66,7 @@ void _ld_x11_dl_base_units(const dlg_template *tmpl, FONT *f, int *base_x, int *
             need_h = th + 8;
             break;
          case DM_RADIO:
+         case DM_CHECKBOX:
             need_w = DL_RADIO_BOX + DL_RADIO_GAP + tw + 2;
             need_h = (th > DL_RADIO_BOX) ? th : DL_RADIO_BOX;
             break;
@@ -103,6 +104,15 @@ int _ld_x11_dl_field_height(FONT *f, int base_y)
 int _ld_x11_dl_item_height(FONT *f)
 {
    return text_height(f) + 6;
+}
+
+int _ld_x11_dl_list_top(const dl_rect *field, int count, FONT *f, int client_h)
+{
+   int h = count * _ld_x11_dl_item_height(f) + 2;
+   int below = field->y + field->h;
+   if (below + h <= client_h || client_h - below >= field->y)
+      return below;
+   return field->y - h;
 }
 
 void _ld_x11_dl_layout_dialog(const dlg_template *tmpl, FONT *f, dl_layout *out)

@@ -6,8 +6,8 @@
 
 
 #define DL_PICTURE_BORDER 1     /* WS_BORDER: one pixel on every side */
-#define DL_RADIO_BOX      12    /* the radio button's circle, in pixels */
-#define DL_RADIO_GAP      5     /* between the circle and the label */
+#define DL_RADIO_BOX      12    /* a radio button's circle, a check box's square, in pixels */
+#define DL_RADIO_GAP      5     /* between the circle or square and the label */
 #define DL_BUTTON_PAD     8     /* push button: text to either side */
 #define DL_GROUP_INSET    8     /* group box title: from the frame's left end */
 #define DL_ARROW_W        16    /* drop-down list: the arrow button's width */
@@ -44,5 +44,13 @@ void _ld_x11_dl_layout_dialog(const dlg_template *tmpl, FONT *f, dl_layout *out)
  */
 int _ld_x11_dl_field_height(FONT *f, int base_y);
 int _ld_x11_dl_item_height(FONT *f);
+
+/* _ld_x11_dl_list_top:
+ *  Where the opened list of a drop-down list whose field is field, with
+ *  count items, begins in a client area client_h high: right below the
+ *  field, or right above it when it would pass the client area's bottom
+ *  there and has more room above.
+ */
+int _ld_x11_dl_list_top(const dl_rect *field, int count, FONT *f, int client_h);
 
 #endif

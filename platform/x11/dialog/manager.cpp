@@ -23,6 +23,7 @@ int _ld_x11_dm_kind_of(const dlg_item_template *item)
             case BS_DEFPUSHBUTTON:   return DM_DEFAULT_BUTTON;
             case BS_GROUPBOX:        return DM_GROUP_BOX;
             case BS_AUTORADIOBUTTON: return DM_RADIO;
+            case BS_AUTOCHECKBOX:    return DM_CHECKBOX;
          }
          break;
       case DLG_CLASS_STATIC:
@@ -104,6 +105,10 @@ void _ld_x11_dm_click(int id)
       return;
    if (c->kind == DM_RADIO) {
       c->checked = BST_CHECKED;
+      _ld_x11_dm_command(id, BN_CLICKED);
+   }
+   else if (c->kind == DM_CHECKBOX) {
+      c->checked = (c->checked == BST_CHECKED) ? BST_UNCHECKED : BST_CHECKED;
       _ld_x11_dm_command(id, BN_CLICKED);
    }
    else if (c->kind == DM_PUSH_BUTTON || c->kind == DM_DEFAULT_BUTTON) {
@@ -197,9 +202,13 @@ LRESULT SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM wparam, LP
          return (c->cursel < 0) ? CB_ERR : c->cursel;
 
       case BM_SETCHECK:
-         if (c->kind == DM_RADIO) {
+         if (c->kind == DM_RADIO || c->kind == DM_CHECKBOX)
             c->checked = (wparam == BST_CHECKED) ? BST_CHECKED : BST_UNCHECKED;
-         }
+         return 0;
+
+      case BM_GETCHECK:
+         if (c->kind == DM_RADIO || c->kind == DM_CHECKBOX)
+            return c->checked;
          return 0;
 
       case STM_SETIMAGE: {

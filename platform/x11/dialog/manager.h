@@ -17,6 +17,7 @@ enum dm_kind {
    DM_DEFAULT_BUTTON,
    DM_GROUP_BOX,
    DM_RADIO,
+   DM_CHECKBOX,
    DM_TEXT,
    DM_PICTURE,
    DM_DROP_LIST,
@@ -26,7 +27,7 @@ enum dm_kind {
 struct dm_control {
    const dlg_item_template *item;
    int kind;
-   int checked;                                /* radio buttons: BST_* */
+   int checked;                                /* radio buttons, check boxes: BST_* */
    HBITMAP image;                              /* pictures */
    char items[DM_MAX_ITEMS][DM_ITEM_SIZE];     /* drop-down list */
    int item_count;
@@ -72,8 +73,9 @@ dm_control *_ld_x11_dm_find(int id);
 INT_PTR _ld_x11_dm_command(int id, int code);
 
 /* _ld_x11_dm_click:
- *  The user clicked control id: an auto radio button checks itself and
- *  notifies BN_CLICKED; a push button notifies BN_CLICKED. Others: nothing.
+ *  The user clicked control id: an auto radio button checks itself, an
+ *  auto check box turns its check over, and both notify BN_CLICKED; a push
+ *  button notifies BN_CLICKED. Others: nothing.
  */
 void _ld_x11_dm_click(int id);
 
