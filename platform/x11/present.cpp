@@ -10,6 +10,9 @@
 #include "platform/signals.h"
 #include "platform/x11/dc.h"
 #include "platform/x11/display.h"
+#include "platform/x11/grab.h"
+#include "platform/x11/on_top.h"
+#include "platform/x11/screen.h"
 
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
@@ -21,7 +24,6 @@
 
 #define OWN_WIDTH    640    /* a window of our own at first */
 #define OWN_HEIGHT   480
-#define GRAB_TRIES   100    /* keyboard and pointer grabs, 10 ms apart */
 #define MONITORS_MAX 64
 
 static Display *display;
@@ -42,6 +44,10 @@ static int black_only;              /* the window shows black and nothing else y
 /* Full screen: the monitors, the pointer's reference place, the input. */
 static RECT monitors[MONITORS_MAX];
 static int monitor_count;
+static int layout_id, given_id;     /* output 0's id: changes with the screen */
+static int layout_seen;             /* the screen's size or monitors may have changed */
+static int motion_seen, motion_f12; /* the pointer moved (F12's state then) */
+static int grab_missing;            /* GRAB_* bits: what another program kept */
 static int mx, my;
 static int input_seen, f12_down, f12_at_input;
 static KeyCode f12_code;
@@ -121,41 +127,27 @@ static Cursor invisible_cursor(Window w)
    return c;
 }
 
-/* take_input:
- *  Grabs the keyboard and the pointer for the full-screen window, trying
- *  for a second while another program holds them. 0 when both are ours.
+/* pointer_place:
+ *  mx, my: where the pointer is now, in screen pixels.
  */
-static int take_input(void)
-{
-   int keyboard = 0, pointer = 0;
-
-   for (int i = 0; i < GRAB_TRIES && !(keyboard && pointer) && !quit_requested(); i++) {
-      if (!keyboard)
-         keyboard = XGrabKeyboard(display, target, True, GrabModeAsync, GrabModeAsync,
-                                  CurrentTime) == GrabSuccess;
-      if (!pointer)
-         pointer = XGrabPointer(display, target, True, ButtonPressMask | PointerMotionMask,
-                                GrabModeAsync, GrabModeAsync, None, None,
-                                CurrentTime) == GrabSuccess;
-      if (!(keyboard && pointer))
-         usleep(10000);
-   }
-   return keyboard && pointer ? 0 : -1;
-}
-
-/* reference_place:
- *  mx, my: where the pointer is now, in screen pixels; and whether F12 is
- *  down already.
- */
-static void reference_place(void)
+static void pointer_place(void)
 {
    Window root, child;
    int wx, wy;
    unsigned int mask;
-   char keys[32];
 
    mx = my = 0;
    XQueryPointer(display, DefaultRootWindow(display), &root, &child, &mx, &my, &wx, &wy, &mask);
+}
+
+/* reference_place:
+ *  pointer_place, and whether F12 is down already.
+ */
+static void reference_place(void)
+{
+   char keys[32];
+
+   pointer_place();
    f12_code = XKeysymToKeycode(display, XK_F12);
    XQueryKeymap(display, keys);
    f12_down = f12_code && (keys[f12_code / 8] & (1 << (f12_code % 8)));
@@ -163,17 +155,36 @@ static void reference_place(void)
 
 /* create_full_screen:
  *  A borderless window over the whole screen (every monitor shows a part
- *  of it), above every other, titled title, the pointer hidden in it, and
- *  the keyboard and the pointer grabbed. 0, or -1 when it cannot be made.
+ *  of it), above every other, titled title, the pointer hidden in it, once
+ *  the keyboard and the pointer are both ours: nothing is shown while
+ *  another program holds either. 0; -1 when the window cannot be made;
+ *  -3 when the grabs cannot be had (what was missing in grab_missing).
  */
 static int create_full_screen(const char *title)
 {
    XSetWindowAttributes attr;
    int screen = DefaultScreen(display);
+   Window root = DefaultRootWindow(display);
 
+   Cursor none = invisible_cursor(root);
+   grab_missing = _ld_x11_grab_input(display, none, GRAB_WAIT_MS);
+   if (grab_missing) {
+      XFreeCursor(display, none);
+      return -3;
+   }
+   /* the screen's size and monitors, watched before they are asked, and
+    * the windows stacked over ours; keys, buttons and motion come through
+    * the grabs */
+   XSelectInput(display, root, StructureNotifyMask | SubstructureNotifyMask);
+   _ld_x11_watch_screen(display, 1);
+   int w = 0, h = 0;
+   monitor_count = 0;
+   if (!_ld_x11_screen_relayout(display, &w, &h, monitors, &monitor_count, MONITORS_MAX)) {
+      w = DisplayWidth(display, screen);
+      h = DisplayHeight(display, screen);
+   }
    /* some servers move the pointer when asked for the monitors: asked
     * before the reference place is taken */
-   monitor_count = get_monitor_rects(monitors, MONITORS_MAX);
    reference_place();
 
    /* Without a background the window is mapped at once; the first
@@ -183,21 +194,18 @@ static int create_full_screen(const char *title)
    memset(&attr, 0, sizeof(attr));
    attr.background_pixmap = None;
    attr.override_redirect = True;
-   int w = DisplayWidth(display, screen), h = DisplayHeight(display, screen);
-   target = XCreateWindow(display, DefaultRootWindow(display), 0, 0, (unsigned)w, (unsigned)h, 0,
+   target = XCreateWindow(display, root, 0, 0, (unsigned)w, (unsigned)h, 0,
                           CopyFromParent, InputOutput, CopyFromParent,
                           CWBackPixmap | CWOverrideRedirect, &attr);
    own_window = 1;
    full_screen = 1;
    XStoreName(display, target, title);
-   Cursor none = invisible_cursor(target);
    XDefineCursor(display, target, none);
    XFreeCursor(display, none);
    XMapRaised(display, target);
-   if (!start_watching(KeyPressMask | KeyReleaseMask | ButtonPressMask | PointerMotionMask))
+   if (!start_watching(0))
       return -1;
-   /* the grabs wait for the server's answers: asked before it has work */
-   take_input();
+   _ld_x11_on_top_start(display, target);
    black_only = _ld_x11_dc_prepare(&dc, w, h) == 0;
    if (!black_only) {
       XSetWindowBackground(display, target, BlackPixel(display, screen));
@@ -210,10 +218,10 @@ static int create_full_screen(const char *title)
  *  An input that ends a full-screen run came; F12's state at that moment
  *  is the one that counts from now on.
  */
-static void note_input(void)
+static void note_input(int f12)
 {
    if (!input_seen)
-      f12_at_input = f12_down;
+      f12_at_input = f12;
    input_seen = 1;
 }
 
@@ -253,33 +261,86 @@ static void handle_event(const XEvent *ev)
       case KeyPress:
          if (ev->xkey.keycode == f12_code)
             f12_down = 1;
-         note_input();
+         note_input(f12_down);
          break;
       case KeyRelease:
          if (ev->xkey.keycode == f12_code)
             f12_down = 0;
          break;
       case ButtonPress:
-         note_input();
+         note_input(f12_down);
          break;
       case MotionNotify:
-         if (ev->xmotion.x_root != mx || ev->xmotion.y_root != my)
-            note_input();
+         /* input once take_events knows the server did not move it */
+         if ((ev->xmotion.x_root != mx || ev->xmotion.y_root != my) && !motion_seen) {
+            motion_seen = 1;
+            motion_f12 = f12_down;
+         }
          break;
       default:
          break;
    }
 }
 
-/* take_events:
+/* follow_screen:
+ *  After the screen's size or its monitors changed, the full-screen window
+ *  covers the whole screen again and output 0 gets a new id, so that its
+ *  scene is built anew for the new size and monitors.
+ */
+static void follow_screen(void)
+{
+   int w = width, h = height;
+
+   if (!_ld_x11_screen_relayout(display, &w, &h, monitors, &monitor_count, MONITORS_MAX))
+      return;
+   if (w != width || h != height)
+      XMoveResizeWindow(display, target, 0, 0, (unsigned)w, (unsigned)h);
+   width = w;
+   height = h;
+   layout_id++;
+}
+
+/* take_queued:
  *  Every event that has arrived, without waiting.
  */
-static void take_events(void)
+static void take_queued(void)
 {
    while (!_ld_x11_connection_lost() && XEventsQueued(display, QueuedAfterReading) > 0) {
       XEvent ev;
       XNextEvent(display, &ev);
+      if (full_screen) {
+         layout_seen |= _ld_x11_screen_event(display, &ev);
+         _ld_x11_on_top_event(&ev);
+      }
       handle_event(&ev);
+   }
+}
+
+/* take_events:
+ *  Every event that has arrived, without waiting; the full-screen window
+ *  then follows the screen and stays on top. The server moves the pointer
+ *  itself when the monitor under it moves or shrinks: such motion, which
+ *  comes with RandR's events, is no input.
+ */
+static void take_events(void)
+{
+   take_queued();
+   if (full_screen && motion_seen && !layout_seen && !_ld_x11_connection_lost()) {
+      /* the events that came with the motion are all in after one round trip */
+      XSync(display, False);
+      take_queued();
+   }
+   if (full_screen && !gone && !_ld_x11_connection_lost()) {
+      if (layout_seen) {
+         layout_seen = motion_seen = 0;
+         follow_screen();
+         pointer_place();
+      }
+      _ld_x11_on_top_keep(width, height);
+   }
+   if (motion_seen) {
+      motion_seen = 0;
+      note_input(motion_f12);
    }
    if (_ld_x11_connection_lost())
       gone = 1;
@@ -291,7 +352,7 @@ static int state_bits(void)
 
    if (gone)
       bits |= PRESENT_GONE;
-   if (width != given_w || height != given_h)
+   if (width != given_w || height != given_h || layout_id != given_id)
       bits |= PRESENT_CHANGED;
    if (exposed)
       bits |= PRESENT_EXPOSED;
@@ -318,7 +379,8 @@ static int x11_events(int wait_ms)
          { quit_wake_fd(), POLLIN, 0 },
       };
       XFlush(display);
-      poll(pfd, pfd[1].fd >= 0 ? 2 : 1, wait_ms);
+      /* a raise that is not yet due ends the wait when it is */
+      poll(pfd, pfd[1].fd >= 0 ? 2 : 1, _ld_x11_on_top_wait(wait_ms));
       if (pfd[1].revents & POLLIN) {
          char buf[16];
          while (read(pfd[1].fd, buf, sizeof(buf)) > 0) {
@@ -337,12 +399,17 @@ static int x11_outputs(int *ids, RECT *places, int max)
       return 0;
    given_w = width;
    given_h = height;
-   return present_one_output(ids, places, max, width, height);
+   given_id = layout_id;
+   int n = present_one_output(ids, places, max, width, height);
+   if (n > 0)
+      ids[0] = layout_id;
+   return n;
 }
 
 static int x11_monitors(int id, RECT *out, int max)
 {
-   return present_one_output_monitors(id, monitors, full_screen ? monitor_count : 0, out, max);
+   return present_one_output_monitors(id == layout_id ? 0 : -1, monitors,
+                                      full_screen ? monitor_count : 0, out, max);
 }
 
 /* release_cells:
@@ -516,7 +583,7 @@ static void drawn_rows(BITMAP *pic, const RGB *pal, int *y0, int *y1)
 
 static void x11_show(int id, BITMAP *pic, const RGB *pal)
 {
-   if (id != 0 || !display || gone || _ld_x11_connection_lost())
+   if (id != layout_id || !display || gone || _ld_x11_connection_lost())
       return;
    last_pic = pic;
    if (black_only) {
@@ -560,14 +627,18 @@ static void x11_close(void)
    release_cells();
    _ld_x11_dc_close(&dc);
    if (!_ld_x11_connection_lost()) {
-      if (full_screen) {
-         XUngrabPointer(display, CurrentTime);
-         XUngrabKeyboard(display, CurrentTime);
-      }
       if (own_window && !destroyed && target)
          XDestroyWindow(display, target);
       else if (!destroyed && target)
          XSelectInput(display, target, NoEventMask);
+      /* the input goes back once the window has gone: no key typed while
+       * it still covers the screen reaches a window under it */
+      if (full_screen) {
+         _ld_x11_release_input(display);
+         XSelectInput(display, DefaultRootWindow(display), NoEventMask);
+         _ld_x11_watch_screen(display, 0);
+         _ld_x11_on_top_stop();
+      }
       XSync(display, False);
    }
    display = NULL;
@@ -582,6 +653,7 @@ static int x11_open(int how, unsigned long window, const char *title, char *why,
    input_seen = f12_down = f12_at_input = 0;
    monitor_count = 0;
    black_only = 0;
+   layout_id = given_id = layout_seen = motion_seen = grab_missing = 0;
    display = _ld_x11_display();
    if (!display) {
       snprintf(why, (size_t)why_size, "cannot open the X display");
@@ -596,6 +668,19 @@ static int x11_open(int how, unsigned long window, const char *title, char *why,
    if (r == -2) {
       snprintf(why, (size_t)why_size, "there is no window 0x%lx", window);
       return -2;
+   }
+   if (r == -3) {
+      if (grab_missing & GRAB_FAILED)   /* a quit signal ends the run quietly */
+         snprintf(why, (size_t)why_size, "%s",
+                  _ld_x11_connection_lost() ? "the X display went away" : "");
+      else
+         snprintf(why, (size_t)why_size,
+                  "another program kept %s for %d s: the screen is left uncovered",
+                  grab_missing == GRAB_KEYBOARD  ? "the keyboard"
+                  : grab_missing == GRAB_POINTER ? "the pointer"
+                                                 : "the keyboard and the pointer",
+                  GRAB_WAIT_MS / 1000);
+      return -1;
    }
    if (r != 0) {
       snprintf(why, (size_t)why_size, "cannot open a window on the X display");
