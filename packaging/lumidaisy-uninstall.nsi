@@ -14,8 +14,8 @@
 ; program is gone; 3 when lumidaisy.scr is running (a saver, its preview or
 ; its settings) and cannot be removed, 2 when System32 cannot be written.
 ; In both of these nothing is removed: the program, the entry and this
-; uninstaller stay, so that it can be run again once the saver has ended.
-; /S runs it silently. A running program cannot remove its own file, so a
+; uninstaller stay, so that it can be run again once the saver has ended;
+; 1 when the user cancels. /S runs it silently, without asking. A running program cannot remove its own file, so a
 ; copy of it in the temporary folder, started last with /REMOVE=FOLDER,
 ; removes the uninstaller and the program folder once this run has ended.
 
