@@ -3,13 +3,14 @@
 ; to make Lumidaisy the current screen saver. Built by the Windows build:
 ;
 ;   makensis -DVERSION=1.0 -DVERSION_QUAD=1.0.0.0 -DSCR=path\to\lumidaisy.scr
+;            -DUNINSTALLER=path\to\lumidaisy-uninstall.exe
 ;            -DOUTFILE=path\to\lumidaisy-setup.exe lumidaisy-setup.nsi
 ;
 ; /S installs silently and leaves the current screen saver as it is; an
 ; install that cannot be made exits non-zero and leaves nothing behind (see
-; the exit codes below). The uninstaller removes the program and its entry,
-; clears the current screen saver only when it names our file, and keeps
-; the user's settings file.
+; the exit codes below). The uninstaller (lumidaisy-uninstall.nsi, built
+; first) removes the program and its entry, clears the current screen
+; saver only when it names our file, and keeps the user's settings file.
 
 Unicode true
 Target amd64-unicode
@@ -17,20 +18,16 @@ SetCompressor /SOLID lzma
 RequestExecutionLevel admin
 ManifestSupportedOS all
 
-!ifndef VERSION | VERSION_QUAD | SCR | OUTFILE
-   !error "VERSION, VERSION_QUAD, SCR and OUTFILE must be defined"
+!ifndef VERSION | VERSION_QUAD | SCR | UNINSTALLER | OUTFILE
+   !error "VERSION, VERSION_QUAD, SCR, UNINSTALLER and OUTFILE must be defined"
 !endif
 
-!define NAME "Lumidaisy Screen Saver"
-!define PUBLISHER "Quillomar Software"
-!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Lumidaisy"
-!define DESKTOP_KEY "Control Panel\Desktop"
+!include "${__FILEDIR__}/lumidaisy-names.nsh"
 
 Name "${NAME}"
 OutFile "${OUTFILE}"
 InstallDir "$PROGRAMFILES64\Lumidaisy"
 ShowInstDetails show
-ShowUninstDetails show
 
 VIProductVersion "${VERSION_QUAD}"
 VIFileVersion "${VERSION_QUAD}"
@@ -43,14 +40,8 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "Free to use and share"
 
 Page directory
 Page instfiles
-UninstPage uninstConfirm
-UninstPage instfiles
 
 Function .onInit
-   SetRegView 64
-FunctionEnd
-
-Function un.onInit
    SetRegView 64
 FunctionEnd
 
@@ -59,8 +50,6 @@ FunctionEnd
 ; lumidaisy.scr is running and cannot be replaced. Either way the machine
 ; is left as it was: no entry, no uninstaller, no half-written program, and
 ; a saver that was there stays.
-!define EXIT_UNWRITABLE 2
-!define EXIT_IN_USE 3
 
 Var existed   ; "1" when System32 held lumidaisy.scr before this run
 Var stage     ; what this run has written: 0 the program, 1 the uninstaller, 2 the entry
@@ -122,7 +111,7 @@ placed:
    StrCpy $stage 1
    ClearErrors
    SetOutPath "$INSTDIR"
-   WriteUninstaller "$INSTDIR\uninstall.exe"
+   File "/oname=uninstall.exe" "${UNINSTALLER}"
    IfErrors 0 +4
    StrCpy $R0 ${EXIT_UNWRITABLE}
    StrCpy $R1 "Cannot write the uninstaller $INSTDIR\uninstall.exe: the setup stopped."
@@ -152,30 +141,4 @@ placed:
    ; the Screen Saver settings open with it selected.
    Exec '"$SYSDIR\rundll32.exe" desk.cpl,InstallScreenSaver $SYSDIR\lumidaisy.scr'
 done:
-SectionEnd
-
-; ClearCurrentSaver:
-;  Removes the current screen saver setting when it names our file, by its
-;  long or its short (8.3) name; any other saver stays chosen.
-Function un.ClearCurrentSaver
-   ClearErrors
-   ReadRegStr $0 HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
-   IfErrors done
-   GetFullPathName /SHORT $1 "$SYSDIR\lumidaisy.scr"
-   StrCmp $0 "$SYSDIR\lumidaisy.scr" clear
-   StrCmp $1 "" done
-   StrCmp $0 $1 clear done
-clear:
-   DeleteRegValue HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
-done:
-FunctionEnd
-
-Section "Uninstall"
-   ; before the file goes, while its short name can still be asked for
-   Call un.ClearCurrentSaver
-   Delete "$SYSDIR\lumidaisy.scr"
-   Delete "$INSTDIR\uninstall.exe"
-   RMDir "$INSTDIR"
-   DeleteRegKey HKLM "${UNINSTALL_KEY}"
-   ; The settings file in %APPDATA%\Quillomar Software is the user's: it stays.
 SectionEnd

@@ -1,5 +1,10 @@
 /* System services the program uses beyond the Win32 subset: the data
  * folder, files, the process, the library's timer.
+ *
+ * Paths are in the library's text format, as its own file functions take
+ * them (on Windows UTF-8, handed to the system's wide calls), so that a
+ * file the program opens here and one the library opens by the same path
+ * are always the same.
  */
 #ifndef LUMIDAISY_SYSTEM_H
 #define LUMIDAISY_SYSTEM_H
@@ -10,8 +15,13 @@
 /* app_data_folder: the per-user application-data folder: $APPDATA when set
  * and not empty, else (not on Windows) $XDG_CONFIG_HOME when absolute, else
  * "$HOME/.config" (a missing fallback is made, mode 0700); NULL when none.
- * Valid until the next call. */
+ * On Windows in the library's text format (UTF-8), whatever its name. Valid
+ * until the next call. */
 const char *app_data_folder(void);
+
+/* create_folder: creates the last level of path (on Linux mode 0777 less
+ * the umask); 0 on success, -1 when it exists or cannot be made. */
+int create_folder(const char *path);
 
 /* install_timer_without_hardware: install_timer that also works for a
  * library started with SYSTEM_NONE, so that rest() really sleeps; 0 on

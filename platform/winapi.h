@@ -166,10 +166,6 @@ DWORD GetLastError(void);
 /* ReleaseMutex: gives the lock up; TRUE when the handle owned it. */
 BOOL ReleaseMutex(HANDLE mutex);
 
-/* CreateDirectoryA: creates the last level of path (mode 0777 less the umask);
- * non-zero on success, 0 when it exists or cannot be made. */
-BOOL CreateDirectoryA(LPCSTR path, void *security);
-
 /* ---- Windows, messages, timers, painting ---- */
 
 /* GetActiveWindow: the process's active window; a new process has none (0). */

@@ -8,7 +8,6 @@
 #include "scene/scene.h"
 #include "scene/styles.h"
 #include "platform/system.h"
-#include "platform/winapi.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -134,7 +133,7 @@ void read_config(void)
    appdata = app_data_folder();
    if (appdata && appdata[0]) {
       snprintf(data_dir, sizeof(data_dir), "%s" PATH_SEPARATOR "Quillomar Software", appdata);
-      CreateDirectoryA(data_dir, NULL);
+      create_folder(data_dir);
       /* a path longer than the buffer is cut, like every path here */
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-truncation"

@@ -39,6 +39,7 @@ const std::string PAINT = WIN_DIR + "/tests/win/preview_paint.exe";
 const std::string VARIANT = WIN_DIR + "/tests/win/lumidaisy_variant.exe";
 const std::string FRONT = WIN_DIR + "/tests/win/front_probe.exe";
 const std::string VERSION_PROBE = WIN_DIR + "/tests/win/version_probe.exe";
+const std::string WITH_ENV = WIN_DIR + "/tests/win/with_env.exe";
 
 /* The X server and the Wine prefix, made once for all tests. */
 xvfb_server server;
@@ -205,13 +206,15 @@ protected:
    }
 
    /* The scene at the screen's size as the render tool builds it from the
-    * same settings file, and its palette as built. */
-   void render(picture *pic, std::string *raw_palette)
+    * same settings file (in the Linux folder appdata, by default the
+    * prefix's AppData\Roaming), and its palette as built. */
+   void render(picture *pic, std::string *raw_palette, const std::string &appdata = "")
    {
       std::string out, bmp = tmp + "/render.bmp", pal = tmp + "/render.pal";
       int code = run_process({ LUMIDAISY_RENDER_BIN, "--size", std::to_string(W) + "x" + std::to_string(H),
                                "--palette-out", pal, bmp },
-                             { "APPDATA=" + wine_roaming_folder(prefix) }, 600000, &out);
+                             { "APPDATA=" + (appdata.empty() ? wine_roaming_folder(prefix) : appdata) }, 600000,
+                             &out);
       ASSERT_EQ(code, 0) << "the render tool: " << out;
       ASSERT_TRUE(read_bmp8(bmp, pic));
       *raw_palette = read_file(pal);
@@ -377,38 +380,110 @@ TEST_F(Windows, SecondFullScreenRunExits255)
    EXPECT_EQ(code, 0);
 }
 
-TEST_F(Windows, F12SavesTheBufferAndConfirms)
+/* A data folder under a name of its own: the folder APPDATA names inside
+ * the Wine user's folder; none is the prefix's own AppData\Roaming, as
+ * Wine sets it. */
+struct folder_case {
+   const char *name;
+   const char *folder;
+};
+
+const folder_case folder_cases[] = {
+   { "Roaming", "" },
+   { "AccentedLatin", "Donn\xc3\xa9""es" },                        /* Données */
+   { "Cyrillic", "\xd0\x94\xd0\xb0\xd0\xbd\xd0\xbd\xd1\x8b\xd0\xb5" },  /* Данные */
+   { "SymbolsOutsideTheCodePage", "\xce\xa9 \xe2\x89\x88 \xe2\x88\x9e" },    /* Ω ≈ ∞ */
+   { "OutsideTheBasicPlane", "Notes \xf0\x9d\x84\x9e" },           /* a G clef: two UTF-16 units */
+   { "Spaces", "Saver  settings folder" },
+};
+
+class FolderNames : public Windows, public ::testing::WithParamInterface<folder_case> {
+protected:
+   std::string appdata;       /* the folder's Linux path */
+   std::string appdata_win;   /* and what APPDATA says */
+
+   void SetUp() override
+   {
+      Windows::SetUp();
+      if (HasFatalFailure())
+         return;
+      std::string roaming = wine_roaming_folder(prefix);
+      std::string home = roaming.substr(0, roaming.rfind("/AppData/Roaming"));
+      std::string user = home.substr(home.rfind('/') + 1);
+      const char *folder = GetParam().folder;
+      appdata = folder[0] ? home + "/" + folder : roaming;
+      appdata_win = "C:\\users\\" + user + "\\" + (folder[0] ? folder : "AppData\\Roaming");
+      if (folder[0]) {
+         remove_tree(appdata);
+         ASSERT_EQ(mkdir(appdata.c_str(), 0755), 0) << appdata;
+      }
+      data = appdata + "/Quillomar Software";
+   }
+
+   void TearDown() override
+   {
+      Windows::TearDown();
+      if (GetParam().folder[0])
+         remove_tree(appdata);
+   }
+
+   /* The program with APPDATA naming the folder. */
+   pid_t start_here(const std::string &switch_)
+   {
+      return start({ WITH_ENV, "APPDATA=" + appdata_win, wine_path(SCR), switch_ });
+   }
+};
+
+TEST_P(FolderNames, SettingsAreReadAndSavedAndF12SavesBesideThem)
 {
    settings(peace_on_circles);
+
+   /* read: the dialog shows the file's choices; OK writes them back */
+   std::string report = tmp + "/dialog.txt";
+   pid_t probe = start_probe(report, "Dialog");
+   pid_t saver = start_here("/c");
+   std::vector<std::string> lines = wait_report(report, probe);
+   ASSERT_NE(std::find(lines.begin(), lines.end(), "ready"), lines.end()) << read_file(report);
+   EXPECT_NE(std::find(lines.begin(), lines.end(), "control 1013 ComboBox - 0 Circles"), lines.end())
+      << "the dialog does not show the file's style:\n" << read_file(report);
+   EXPECT_NE(std::find(lines.begin(), lines.end(), "control 1022 Button 1 0 Peace Symbol"), lines.end())
+      << "the dialog does not show the file's peace symbol:\n" << read_file(report);
+   ASSERT_TRUE(key_to_dialog(report, probe, "Return")) << "OK did not save";
+   int code = -1;
+   ASSERT_TRUE(wait_process(saver, 30000, &code)) << "the dialog went but the program did not end";
+   EXPECT_EQ(code, 1);
+   std::string ini = read_file(data + "/Lumidaisy.ini");
+   EXPECT_EQ(settings_section(ini),
+             (std::vector<std::string>{ "style=0", "image=1", "image_direction=1", "style_direction=1",
+                                        "image_emboss_distance=128" })) << ini;
+
+   /* the full-screen saver shows the file's scene; F12 saves it beside the file */
    picture pic;
    std::string pal;
-   render(&pic, &pal);
-
-   std::string report = tmp + "/message.txt";
-   pid_t saver = start({ SCR, "/s" });
+   render(&pic, &pal, appdata);
+   report = tmp + "/message.txt";
+   saver = start_here("/s");
    int first = wait_for_scene(saver, pic, pal);
-   ASSERT_GE(first, 0) << seen;
+   ASSERT_GE(first, 0) << "the screen never showed the file's scene: " << seen;
    ASSERT_GE(wait_for_scene(saver, pic, pal, first), 0) << seen;
 
-   pid_t probe = start_probe(report, "Lumidaisy Screen Saver");
+   probe = start_probe(report, "Lumidaisy Screen Saver");
    ASSERT_TRUE(input(saver, { "keydown", "F12" }));
-   std::vector<std::string> lines = wait_report(report, probe);
+   lines = wait_report(report, probe);
    ASSERT_EQ(xdo({ "keyup", "F12" }), 0);
    ASSERT_NE(std::find(lines.begin(), lines.end(), "ready"), lines.end()) << read_file(report);
 
-   std::string shot = data + "/lumidaisy00.bmp";
-   std::string wanted = "Screen shot saved to C:\\users\\";
+   std::string wanted = "Screen shot saved to " + appdata_win + "\\Quillomar Software\\lumidaisy00.bmp";
    bool confirmed = false;
    for (const std::string &line : lines)
-      confirmed = confirmed || (line.find(wanted) != std::string::npos &&
-                                line.find("\\AppData\\Roaming\\Quillomar Software\\lumidaisy00.bmp") != std::string::npos);
-   EXPECT_TRUE(confirmed) << read_file(report);
+      confirmed = confirmed || line.find(wanted) != std::string::npos;
+   EXPECT_TRUE(confirmed) << "wanted: " << wanted << "\n" << read_file(report);
 
    ASSERT_TRUE(key_to_dialog(report, probe, "Return"));
-   int code = -1;
    ASSERT_TRUE(wait_process(saver, 30000, &code)) << "the saver did not end after the message went";
    EXPECT_EQ(code, 0);
 
+   std::string shot = data + "/lumidaisy00.bmp";
    picture got;
    ASSERT_TRUE(read_bmp8(shot, &got)) << "no 8-bit BMP at " << shot;
    EXPECT_EQ(got.w, W);
@@ -423,7 +498,14 @@ TEST_F(Windows, F12SavesTheBufferAndConfirms)
          rotation = k;
    }
    EXPECT_GT(rotation, 0) << "the palette is not the built gradient turned by some steps";
+   std::vector<std::string> names = list_folder(data);
+   std::sort(names.begin(), names.end());
+   EXPECT_EQ(names, (std::vector<std::string>{ "Lumidaisy.ini", "lumidaisy00.bmp" }))
+      << "files beside the settings other than the file and the shot";
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, FolderNames, ::testing::ValuesIn(folder_cases),
+                         [](const ::testing::TestParamInfo<folder_case> &i) { return std::string(i.param.name); });
 
 /* What the probe reports of the settings dialog with the defaults. The
  * unaddressed controls' id -1 reads back as 65535: a dialog template

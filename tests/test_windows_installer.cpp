@@ -1,10 +1,11 @@
 /* The Windows installer under Wine: lumidaisy-setup.exe /S puts the saver
  * into System32 and an entry into Add or Remove Programs without touching
- * the current screen saver; the uninstaller /S takes both away, keeps the
- * user's settings file, and clears the current screen saver only when it
- * names our file. An install that cannot put the saver in place (System32
- * read-only, the saver there running) ends with its own exit code and
- * leaves the machine as it was.
+ * the current screen saver; the uninstaller /S takes both away before it
+ * ends, keeps the user's settings file, and clears the current screen
+ * saver only when it names our file. An install that cannot put the saver
+ * in place (System32 read-only, the saver there running) ends with its own
+ * exit code and leaves the machine as it was; so does an uninstall over a
+ * running saver, whose uninstaller then still works once the saver ended.
  */
 #include "tests/support/process.h"
 #include "tests/support/wait.h"
@@ -28,6 +29,7 @@ const std::string SETUP = WIN_DIR + "/lumidaisy-setup.exe";
 const std::string UNINSTALL_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Lumidaisy";
 const std::string DESKTOP_KEY = "HKCU\\Control Panel\\Desktop";
 const std::string OURS = "C:\\windows\\system32\\lumidaisy.scr";
+const std::string UNINSTALLER = "C:\\Program Files\\Lumidaisy\\uninstall.exe";
 
 const int RUN_MS = 120000;
 
@@ -88,6 +90,28 @@ bool reg_key_exists(const std::string &key)
    return wine_run(prefix, { "reg", "query", key }, RUN_MS, &out) == 0;
 }
 
+/* uninstalled:
+ *  Whether the program and the entry are gone, as they are when the
+ *  uninstaller has ended with 0, and the uninstaller and the program folder
+ *  go too (removed by its copy once it has ended: waited for); what is left
+ *  in *left when not.
+ */
+bool uninstalled(std::string *left)
+{
+   std::string folder = prefix.path + "/drive_c/Program Files/Lumidaisy";
+   std::string note;
+   if (path_exists(prefix.path + "/drive_c/windows/system32/lumidaisy.scr"))
+      note += "the program stayed; ";
+   if (reg_key_exists(UNINSTALL_KEY))
+      note += "the entry stayed; ";
+   bool folder_gone = wait_for([&](std::string *what) {
+      *what = "the program folder stayed: " + folder;
+      return !path_exists(folder);
+   }, RUN_MS, left);
+   *left = note + (folder_gone ? "" : *left);
+   return note.empty() && folder_gone;
+}
+
 /* The current screen saver before the uninstaller runs, and whether it
  * stays. */
 struct uninstall_case {
@@ -140,15 +164,9 @@ TEST_P(Installer, SilentInstallThenSilentUninstall)
       << "a silent install changed the current saver to " << value;
 
    ASSERT_TRUE(reg_set(DESKTOP_KEY, "SCRNSAVE.EXE", c.current));
-   /* the uninstaller runs on from a copy of itself and returns at once */
-   ASSERT_EQ(wine_run(prefix, { "C:\\Program Files\\Lumidaisy\\uninstall.exe", "/S" }, RUN_MS, &out), 0) << out;
+   ASSERT_EQ(wine_run(prefix, { UNINSTALLER, "/S" }, RUN_MS, &out), 0) << out;
    std::string seen;
-   EXPECT_TRUE(wait_for([&](std::string *note) {
-      bool files = path_exists(system32) || path_exists(program);
-      bool entry = reg_key_exists(UNINSTALL_KEY);
-      *note = std::string(files ? "files left " : "") + (entry ? "entry left" : "");
-      return !files && !entry;
-   }, RUN_MS, &seen)) << seen;
+   EXPECT_TRUE(uninstalled(&seen)) << seen;
 
    EXPECT_EQ(read_file(settings), "[settings]\nstyle = 3\n") << "the settings file went";
    bool still = reg_value(DESKTOP_KEY, "SCRNSAVE.EXE", &value);
@@ -190,9 +208,12 @@ bool image_in_use(const std::string &path)
    return false;
 }
 
-class Refused : public ::testing::TestWithParam<refusal_case> {
+/* A machine with the saver in System32 in the way: the files and the
+ * entry this leaves are taken away afterwards. */
+class InTheWay : public ::testing::Test {
 protected:
    std::string sysdir, system32, folder, tmp;
+   pid_t saver = 0;
 
    void SetUp() override
    {
@@ -206,30 +227,47 @@ protected:
    void TearDown() override
    {
       wine_stop(prefix);
+      kill_process(saver);
+      if (reg_key_exists(UNINSTALL_KEY)) {
+         std::string out;
+         wine_run(prefix, { "reg", "delete", UNINSTALL_KEY, "/f" }, RUN_MS, &out);
+      }
       remove(system32.c_str());
       remove_tree(folder);
       remove_tree(tmp);
    }
+
+   /* start_saver:
+    *  Starts System32's lumidaisy.scr /s and waits until it runs from that
+    *  file; false, with what was seen, when it does not.
+    */
+   ::testing::AssertionResult start_saver()
+   {
+      saver = wine_spawn(prefix, { OURS, "/s" }, tmp + "/saver.log");
+      std::string seen;
+      if (wait_for([&](std::string *note) {
+             if (process_ended(saver, "the saver", note))
+                return true;
+             *note = "the saver has not mapped " + system32;
+             return image_in_use(system32);
+          }, RUN_MS, &seen) && process_running(saver))
+         return ::testing::AssertionSuccess();
+      return ::testing::AssertionFailure() << seen << "\n" << read_file(tmp + "/saver.log");
+   }
 };
+
+class Refused : public InTheWay, public ::testing::WithParamInterface<refusal_case> {};
 
 TEST_P(Refused, ASilentInstallThatCannotBeMadeSaysSoAndLeavesNothing)
 {
    const refusal_case &c = GetParam();
    std::string out, old;
-   pid_t saver = 0;
 
    if (c.in_the_way == RUNNING_SAVER) {
       /* an earlier saver (the same program with a tail of its own) runs */
       old = read_file(WIN_DIR + "/lumidaisy.scr") + "an earlier build";
       write_file(system32, old);
-      saver = wine_spawn(prefix, { "C:\\windows\\system32\\lumidaisy.scr", "/s" }, tmp + "/saver.log");
-      std::string seen;
-      ASSERT_TRUE(wait_for([&](std::string *note) {
-         if (process_ended(saver, "the saver", note))
-            return true;
-         *note = "the saver has not mapped " + system32;
-         return image_in_use(system32);
-      }, RUN_MS, &seen) && process_running(saver)) << seen << "\n" << read_file(tmp + "/saver.log");
+      ASSERT_TRUE(start_saver());
       EXPECT_EQ(wine_run(prefix, { SETUP, "/S" }, RUN_MS, &out), c.code) << out;
       EXPECT_TRUE(process_running(saver)) << "the running saver went";
    }
@@ -251,12 +289,41 @@ TEST_P(Refused, ASilentInstallThatCannotBeMadeSaysSoAndLeavesNothing)
    EXPECT_FALSE(path_exists(folder + "/uninstall.exe")) << "an uninstaller for no install";
    EXPECT_FALSE(path_exists(folder)) << "the program folder stayed";
    EXPECT_FALSE(reg_key_exists(UNINSTALL_KEY)) << "an entry in Add or Remove Programs for no install";
-   if (saver)
-      kill_process(saver);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Refused, ::testing::ValuesIn(refusals),
                          [](const ::testing::TestParamInfo<refusal_case> &info) { return info.param.name; });
+
+/* An uninstall over a running saver refuses with 3 and keeps the program,
+ * the entry, the uninstaller and the current saver; once the saver has
+ * ended, the same uninstaller removes them. */
+TEST_F(InTheWay, UninstallOverARunningSaverRefusesAndKeepsEverything)
+{
+   std::string out, value;
+   std::string program = folder + "/uninstall.exe";
+   ASSERT_EQ(wine_run(prefix, { SETUP, "/S" }, RUN_MS, &out), 0) << out;
+   ASSERT_TRUE(reg_set(DESKTOP_KEY, "SCRNSAVE.EXE", OURS));
+   ASSERT_TRUE(start_saver());
+
+   EXPECT_EQ(wine_run(prefix, { UNINSTALLER, "/S" }, RUN_MS, &out), 3) << out;
+   EXPECT_TRUE(process_running(saver)) << "the running saver went";
+   EXPECT_TRUE(read_file(system32) == read_file(WIN_DIR + "/lumidaisy.scr")) << "the program was not kept";
+   EXPECT_TRUE(path_exists(program)) << "the uninstaller went";
+   EXPECT_TRUE(reg_value(UNINSTALL_KEY, "DisplayName", &value) && value == "Lumidaisy Screen Saver")
+      << "the entry went";
+   EXPECT_TRUE(reg_value(DESKTOP_KEY, "SCRNSAVE.EXE", &value) && value == OURS)
+      << "the current saver was cleared: " << value;
+
+   /* the saver ends: the kept uninstaller now removes everything */
+   ASSERT_TRUE(wine_stop(prefix));
+   kill_process(saver);
+   saver = 0;
+   ASSERT_FALSE(image_in_use(system32));
+   ASSERT_EQ(wine_run(prefix, { UNINSTALLER, "/S" }, RUN_MS, &out), 0) << out;
+   std::string seen;
+   EXPECT_TRUE(uninstalled(&seen)) << seen;
+   EXPECT_FALSE(reg_value(DESKTOP_KEY, "SCRNSAVE.EXE", &value)) << "the current saver stayed: " << value;
+}
 
 }  // namespace
 

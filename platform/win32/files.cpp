@@ -1,6 +1,9 @@
-/* Replacing a file whole and making new files, over Win32 calls. */
+/* Replacing a file whole and making new files, over Win32 calls. Paths
+ * are in the library's text format and reach the system in their wide form
+ * (wide_path), as the library's own file functions hand them over. */
 #include "platform/system.h"
 #include "platform/winapi.h"
+#include "platform/win32/wide_path.h"
 
 #include <allegro/internal/aintern.h>
 
@@ -35,12 +38,13 @@ static int copy_all(HANDLE in, HANDLE out)
 static HANDLE create_temp_beside(const char *target, char *tmp, size_t tmp_size)
 {
    unsigned seed = (unsigned)GetTickCount() ^ ((unsigned)GetCurrentProcessId() << 12);
+   wchar_t wide[WIDE_PATH_UNITS];
 
    for (int i = 0; i < TEMP_TRIES; i++) {
       if (snprintf(tmp, tmp_size, "%s.tmp%06u", target, (seed + (unsigned)i * 7919u) % 1000000u)
-          >= (int)tmp_size)
+          >= (int)tmp_size || wide_path(tmp, wide) != 0)
          return INVALID_HANDLE_VALUE;
-      HANDLE h = CreateFileA(tmp, GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
+      HANDLE h = CreateFileW(wide, GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
       if (h != INVALID_HANDLE_VALUE)
          return h;
       if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)
@@ -58,17 +62,18 @@ static int replace_begin(const char *path, char *tmp, size_t tmp_size,
 {
    HANDLE in = INVALID_HANDLE_VALUE;
    DWORD attributes;
+   wchar_t wide[WIDE_PATH_UNITS];
 
-   if (snprintf(target, target_size, "%s", path) >= (int)target_size)
+   if (snprintf(target, target_size, "%s", path) >= (int)target_size || wide_path(target, wide) != 0)
       return -1;
 
-   attributes = GetFileAttributesA(target);
+   attributes = GetFileAttributesW(wide);
    if (attributes != INVALID_FILE_ATTRIBUTES) {
       /* only a plain file we can write (and read, when its contents are
        * kept) */
       if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DEVICE))
          return -1;
-      in = CreateFileA(target, keep ? GENERIC_READ : 0, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+      in = CreateFileW(wide, keep ? GENERIC_READ : 0, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
       if (in == INVALID_HANDLE_VALUE || GetFileType(in) != FILE_TYPE_DISK) {
          if (in != INVALID_HANDLE_VALUE)
@@ -96,7 +101,7 @@ static int replace_begin(const char *path, char *tmp, size_t tmp_size,
       CloseHandle(in);
    }
    if (!CloseHandle(out) || failed) {
-      DeleteFileA(tmp);
+      file_remove(tmp);
       return -1;
    }
    return 0;
@@ -116,15 +121,19 @@ int file_replace_begin_empty(const char *path, char *tmp, size_t tmp_size,
 
 int file_replace_commit(const char *tmp, const char *target)
 {
-   HANDLE h = CreateFileA(tmp, GENERIC_WRITE, 0, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
-   int failed = (h == INVALID_HANDLE_VALUE);
+   wchar_t wide_tmp[WIDE_PATH_UNITS], wide_target[WIDE_PATH_UNITS];
+   HANDLE h = INVALID_HANDLE_VALUE;
 
-   if (!failed) {
-      failed = !FlushFileBuffers(h);
+   if (wide_path(tmp, wide_tmp) == 0)
+      h = CreateFileW(wide_tmp, GENERIC_WRITE, 0, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+   int failed = (h == INVALID_HANDLE_VALUE) || wide_path(target, wide_target) != 0;
+
+   if (h != INVALID_HANDLE_VALUE) {
+      failed = !FlushFileBuffers(h) || failed;
       failed = !CloseHandle(h) || failed;
    }
-   if (failed || !MoveFileExA(tmp, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      DeleteFileA(tmp);
+   if (failed || !MoveFileExW(wide_tmp, wide_target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      file_remove(tmp);
       return -1;
    }
    return 0;
@@ -132,7 +141,7 @@ int file_replace_commit(const char *tmp, const char *target)
 
 void file_replace_abandon(const char *tmp)
 {
-   DeleteFileA(tmp);
+   file_remove(tmp);
 }
 
 PACKFILE *file_create_new_pf(const char *path, int *status)
@@ -140,13 +149,18 @@ PACKFILE *file_create_new_pf(const char *path, int *status)
    HANDLE h;
    int fd;
    PACKFILE *f;
+   wchar_t wide[WIDE_PATH_UNITS];
 
+   if (wide_path(path, wide) != 0) {
+      *status = FILE_FAILED;
+      return NULL;
+   }
    /* any entry of that name, a folder too, takes the name */
-   if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) {
+   if (GetFileAttributesW(wide) != INVALID_FILE_ATTRIBUTES) {
       *status = FILE_TAKEN;
       return NULL;
    }
-   h = CreateFileA(path, GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
+   h = CreateFileW(wide, GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
    if (h == INVALID_HANDLE_VALUE) {
       DWORD e = GetLastError();
       *status = (e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS) ? FILE_TAKEN : FILE_FAILED;
@@ -155,14 +169,14 @@ PACKFILE *file_create_new_pf(const char *path, int *status)
    fd = _open_osfhandle((intptr_t)h, _O_WRONLY | _O_BINARY);
    if (fd < 0) {
       CloseHandle(h);
-      DeleteFileA(path);
+      DeleteFileW(wide);
       *status = FILE_FAILED;
       return NULL;
    }
    f = _pack_fdopen(fd, F_WRITE);
    if (!f) {
       _close(fd);
-      DeleteFileA(path);
+      DeleteFileW(wide);
       *status = FILE_FAILED;
    }
    return f;
@@ -170,5 +184,14 @@ PACKFILE *file_create_new_pf(const char *path, int *status)
 
 int file_remove(const char *path)
 {
-   return DeleteFileA(path) ? 0 : -1;
+   wchar_t wide[WIDE_PATH_UNITS];
+
+   return (wide_path(path, wide) == 0 && DeleteFileW(wide)) ? 0 : -1;
+}
+
+int create_folder(const char *path)
+{
+   wchar_t wide[WIDE_PATH_UNITS];
+
+   return (wide_path(path, wide) == 0 && CreateDirectoryW(wide, NULL)) ? 0 : -1;
 }

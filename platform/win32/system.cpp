@@ -2,6 +2,7 @@
  * the process id. */
 #include "platform/system.h"
 #include "platform/winapi.h"
+#include "platform/win32/wide_path.h"
 
 #include <stdlib.h>
 
@@ -14,7 +15,11 @@ int command_arguments(char ***argv)
 
 int path_entry_state(const char *path)
 {
-   if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES)
+   wchar_t wide[WIDE_PATH_UNITS];
+
+   if (wide_path(path, wide) != 0)
+      return -1;
+   if (GetFileAttributesW(wide) != INVALID_FILE_ATTRIBUTES)
       return 1;
    switch (GetLastError()) {
       case ERROR_FILE_NOT_FOUND:

@@ -1,6 +1,5 @@
 /* The per-user application-data folder and folder creation. */
 #include "platform/system.h"
-#include "platform/winapi.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -33,8 +32,7 @@ const char *app_data_folder(void)
    return NULL;
 }
 
-BOOL CreateDirectoryA(LPCSTR path, void *security)
+int create_folder(const char *path)
 {
-   (void)security;
-   return mkdir(path, 0777) == 0;
+   return mkdir(path, 0777) == 0 ? 0 : -1;
 }

@@ -27,14 +27,17 @@
 static FILE *out;
 
 /* text_of:
- *  The window's text, asked of its own thread (WM_GETTEXT crosses
- *  processes), with embedded line feeds shown as "\n".
+ *  The window's text in UTF-8, asked of its own thread in its wide form
+ *  (WM_GETTEXT crosses processes), with embedded line feeds shown as "\n".
  */
 static void text_of(HWND window, char *text, int size)
 {
-   char raw[512] = "";
+   wchar_t wide[512] = L"";
+   char raw[1536] = "";
    DWORD_PTR got = 0;
-   SendMessageTimeoutA(window, WM_GETTEXT, sizeof(raw), (LPARAM)raw, SMTO_ABORTIFHUNG, 5000, &got);
+   SendMessageTimeoutW(window, WM_GETTEXT, sizeof(wide) / sizeof(wide[0]), (LPARAM)wide, SMTO_ABORTIFHUNG,
+                       5000, &got);
+   WideCharToMultiByte(CP_UTF8, 0, wide, -1, raw, sizeof(raw), NULL, NULL);
    int n = 0;
    for (const char *s = raw; *s && n < size - 3; s++) {
       if (*s == '\n') {
@@ -57,7 +60,7 @@ static LRESULT ask(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 
 static void describe(HWND control)
 {
-   char cls[64] = "", text[600];
+   char cls[64] = "", text[1600];
    GetClassNameA(control, cls, sizeof(cls));
    text_of(control, text, sizeof(text));
    int id = GetDlgCtrlID(control);
