@@ -24,6 +24,22 @@ struct sway_server {
  */
 bool sway_start(sway_server *s, const std::vector<std::string> &sizes, std::string *why);
 
+/* sway_start_nested:
+ *  Starts sway on its wayland backend as a client of outer: one output per
+ *  output of outer, WL-1, WL-2 ..., each a window alone on the outer
+ *  output of the same rank and of its size, placed left to right. Closing
+ *  such a window in outer really removes its output, as nothing can for
+ *  a headless output here. Waits until get_outputs lists them at those
+ *  sizes. False with the reason in *why.
+ */
+bool sway_start_nested(sway_server *s, const sway_server &outer, std::string *why);
+
+/* sway_outputs:
+ *  The active outputs as get_outputs lists them, one "NAME WxH" line each
+ *  (the current mode), in its order; empty when sway does not answer.
+ */
+std::string sway_outputs(const sway_server &s);
+
 /* sway_stop:
  *  Ends sway (SIGTERM, SIGKILL after a generous deadline), reaps it and
  *  removes its folder.
