@@ -411,6 +411,33 @@ INSTANTIATE_TEST_SUITE_P(Changes, WaylandBackgroundBuildChange, ::testing::Value
                       "WL-2 800x600\n" }
 ), [](const ::testing::TestParamInfo<build_change_case> &info) { return std::string(info.param.name); });
 
+/* A second start while a background runs on these outputs: another one
+ * (--root, or settings flags alone) says so in one line and ends with
+ * 255, and the first goes on; a window id names another target, an X11
+ * window (here without an X display: 1). */
+TEST_F(WaylandBackground, ASecondBackgroundOnTheSameOutputsSaysSoAndEnds)
+{
+   pid_t pid = start();
+   int k = wait_scenes(pid);
+   ASSERT_GE(k, 0);
+   std::vector<std::string> e = sway_env(sway);
+   e.push_back("APPDATA=" + appdata);
+   e.push_back("DISPLAY=:31999");
+   const struct { std::vector<std::string> args; int code; std::string line; } cases[] = {
+      { { "--root" }, 255, "lumidaisy: another background already runs on " + sway.socket + "\n" },
+      { { "--style", "3" }, 255, "lumidaisy: another background already runs on " + sway.socket + "\n" },
+      { { "--window-id", "0x200001" }, 1, "lumidaisy: cannot open the X display\n" },
+   };
+   for (const auto &c : cases) {
+      std::vector<std::string> argv = { LUMIDAISY_BIN };
+      argv.insert(argv.end(), c.args.begin(), c.args.end());
+      std::string out;
+      EXPECT_EQ(run_process(argv, e, DEADLINE_MS, &out), c.code) << c.args[0] << ": " << out;
+      EXPECT_EQ(out, c.line) << c.args[0];
+   }
+   EXPECT_GE(wait_scenes(pid, k), 0) << "the first stopped cycling";
+}
+
 /* --backend=x11 keeps the X11 host: without an X display it says so and
  * ends with 1, though the compositor is there. */
 TEST_F(WaylandBackground, BackendX11KeepsTheX11Host)
