@@ -143,14 +143,14 @@ std::string sway_outputs(const sway_server &s)
    }
    return list;
 }
+
 bool sway_start_nested(sway_server *s, const sway_server &outer, std::string *why)
 {
-   std::vector<std::string> names, sizes;
+   std::vector<std::string> names;
    std::istringstream list(sway_outputs(outer));
    std::string name, size, want;
    while (list >> name >> size) {
       names.push_back(name);
-      sizes.push_back(size);
       want += "WL-" + std::to_string(names.size()) + " " + size + "\n";
    }
    if (names.empty()) {

@@ -1,6 +1,7 @@
 /* A private headless sway for tests, run in a user namespace (sway will
- * not run as root), with its own runtime folder; and reading its outputs
- * back with grim.
+ * not run as root), with its own runtime folder, and a sway nested in it
+ * whose outputs can really go; reading their outputs back with grim and
+ * get_outputs.
  */
 #ifndef LUMIDAISY_TEST_SWAY_H
 #define LUMIDAISY_TEST_SWAY_H
