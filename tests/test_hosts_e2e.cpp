@@ -224,8 +224,8 @@ INSTANTIATE_TEST_SUITE_P(HexAndDecimal, GivenWindow, ::testing::Values(true, fal
 /* A window resized while its scene is being built (the program stopped in
  * the middle of it, the window resized and seen so by the server, the
  * program let go on): the host's window and one of the program's own
- * then show the scene at the new size, and the program idles, sleeping
- * between the steps on a small share of the processor. */
+ * then show the scene at the new size, and the program idles: a small
+ * share of the processor, and a few sleeps a step. */
 class ResizedWhileBuilt : public GivenWindow {};
 
 TEST_P(ResizedWhileBuilt, NewSceneAndIdleAfterwards)
@@ -291,6 +291,7 @@ TEST_P(ResizedWhileBuilt, NewSceneAndIdleAfterwards)
    RecordProperty("cpu_percent_after", (int)(100 * r.cpu_share + 0.5));
    EXPECT_LT(r.cpu_share, 0.25) << "busy after the resize";
    EXPECT_GE(r.sleeps, r.steps) << "does not sleep between the steps";
+   EXPECT_LE(r.sleeps, 20L * r.steps) << "wakes far more often than it steps";
 
    kill(pid, SIGTERM);
    int code = -1;

@@ -24,6 +24,7 @@
 #define WINDOW_COLOUR 0x20c040u   /* the client window's: no scene shows it */
 #define STEPS_A_SECOND 23         /* the palette's pace at the default speed */
 #define IDLE_SHARE 0.25           /* of a core: far below a loop that never waits */
+#define WAKES_A_STEP 20L          /* the step's wait and a frame or two per output: far fewer */
 
 class WaylandBackground : public SwayTwoOutputs {
 protected:
@@ -290,8 +291,10 @@ TEST_F(WaylandBackgroundNested, OutputRemovedAndBackIsCoveredAgain)
 /* A change to the outputs while the first scene is being built (the
  * program stopped in the middle of it, the change made and seen done by
  * the compositor, the program let go on): every output then shows its
- * scene at its size, and the program idles, sleeping between the steps
- * on a small share of the processor. */
+ * scene at its size, and the program idles: a small share of the
+ * processor, and a few sleeps a step (a loop that never waits sleeps
+ * never, or thousands of times a second when it waits on the compositor
+ * each turn). */
 struct build_change_case {
    const char *name;
    bool nested;                        /* on the nested sway, whose outputs can go */
@@ -400,6 +403,7 @@ TEST_P(WaylandBackgroundBuildChange, NewSceneAndIdleAfterwards)
    RecordProperty("cpu_percent_after", (int)(100 * r.cpu_share + 0.5));
    EXPECT_LT(r.cpu_share, IDLE_SHARE) << "busy after the change";
    EXPECT_GE(r.sleeps, r.steps) << "does not sleep between the steps";
+   EXPECT_LE(r.sleeps, WAKES_A_STEP * r.steps) << "wakes far more often than it steps";
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, WaylandBackgroundBuildChange, ::testing::Values(
