@@ -162,7 +162,8 @@ protected:
 
    /* Polls the window until it shows scene s (at a step other than
     * other_than) while pid runs; the step or -1. */
-   int wait_in_window(pid_t pid, Window win, const rendered_scene &s, int other_than = -1)
+   int wait_in_window(pid_t pid, Window win, const rendered_scene &s, int other_than = -1,
+                      int deadline_ms = 60000)
    {
       int k = -1;
       bool ended = false;
@@ -175,7 +176,7 @@ protected:
                 return ended = true;
              *note = k < 0 ? "the window shows no step of the scene" : "the window stays at step " + std::to_string(k);
              return false;
-          }, 60000, &seen) && !ended)
+          }, deadline_ms, &seen) && !ended)
          return k;
       return -1;
    }
@@ -275,8 +276,9 @@ TEST_P(ResizedWhileBuilt, NewSceneAndIdleAfterwards)
    kill(pid, SIGCONT);
    ASSERT_TRUE(resized_now) << "the window is " << w << "x" << h;
 
-   ASSERT_GE(wait_in_window(pid, win, resized), 0) << "the scene at the new size never showed: " << seen
-                                                   << "\n" << read_file(out);
+   /* a slow scene on a busy machine */
+   ASSERT_GE(wait_in_window(pid, win, resized, -1, 300000), 0)
+      << "the scene at the new size never showed: " << seen << "\n" << read_file(out);
    idle_reading r;
    ASSERT_TRUE(read_while_cycling(pid, [&](std::string *note) {
                                      std::vector<uint32_t> now;

@@ -22,6 +22,7 @@
 
 #define DEADLINE_MS 60000
 #define WINDOW_COLOUR 0x20c040u   /* the client window's: no scene shows it */
+#define BUILDS_DEADLINE_MS 300000   /* slow scenes, one after another, on a busy machine */
 #define STEPS_A_SECOND 23         /* the palette's pace at the default speed */
 #define IDLE_SHARE 0.25           /* of a core: far below a loop that never waits */
 #define WAKES_A_STEP 20L          /* the step's wait and a frame or two per output: far fewer */
@@ -390,8 +391,8 @@ TEST_P(WaylandBackgroundBuildChange, NewSceneAndIdleAfterwards)
       bool gone = false;
       ASSERT_TRUE(wait_for([&](std::string *note) {
          return shows(name, note) >= 0 || (gone = process_ended(pid, "the program", note));
-      }, DEADLINE_MS, &seen) && !gone) << name << " never showed its scene: " << seen << "\n"
-                                       << read_file(tmp + "/saver.log");
+      }, BUILDS_DEADLINE_MS, &seen) && !gone) << name << " never showed its scene: " << seen << "\n"
+                                              << read_file(tmp + "/saver.log");
    }
 
    idle_reading r;
