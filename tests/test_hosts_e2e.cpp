@@ -226,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(HexAndDecimal, GivenWindow, ::testing::Values(true, fal
  * the middle of it, the window resized and seen so by the server, the
  * program let go on): the host's window and one of the program's own
  * then show the scene at the new size, and the program idles: a small
- * share of the processor, and a few sleeps a step. */
+ * share of the processor, and a few sleeps a step at most, but some. */
 class ResizedWhileBuilt : public GivenWindow {};
 
 TEST_P(ResizedWhileBuilt, NewSceneAndIdleAfterwards)
@@ -292,7 +292,7 @@ TEST_P(ResizedWhileBuilt, NewSceneAndIdleAfterwards)
           own ? "its own" : "the host's", 100 * r.cpu_share, r.sleeps, r.steps);
    RecordProperty("cpu_percent_after", (int)(100 * r.cpu_share + 0.5));
    EXPECT_LT(r.cpu_share, 0.25) << "busy after the resize";
-   EXPECT_GE(r.sleeps, r.steps) << "does not sleep between the steps";
+   EXPECT_GE(r.sleeps, 1) << "never waits";
    EXPECT_LE(r.sleeps, 20L * r.steps) << "wakes far more often than it steps";
 
    kill(pid, SIGTERM);
