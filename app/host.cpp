@@ -6,6 +6,7 @@
 #include "app/host.h"
 #include "app/modes.h"
 #include "app/run.h"
+#include "app/saver.h"
 #include "platform/signals.h"
 #include "settings/config.h"
 
@@ -41,13 +42,45 @@ static const presenter *host_presenter(const host_options *opt, int backend, int
    return pr;
 }
 
+/* take_background_lock:
+ *  One background per compositor: a lock named after the compositor's
+ *  socket ($WAYLAND_DISPLAY, wayland-0 when unset, in $XDG_RUNTIME_DIR
+ *  unless it is a path), taken as the full-screen saver takes its own (a
+ *  file in the runtime folder). The handle; NULL, with one line on
+ *  stderr, when another process holds it or no lock can be had.
+ */
+static HANDLE take_background_lock(void)
+{
+   const char *display = getenv("WAYLAND_DISPLAY");
+   const char *runtime = getenv("XDG_RUNTIME_DIR");
+   char name[1024];
+
+   if (!display || !display[0])
+      display = "wayland-0";
+   if (display[0] == '/' || !runtime || !runtime[0])
+      snprintf(name, sizeof(name), "%s background %s", SAVER_TITLE, display);
+   else
+      snprintf(name, sizeof(name), "%s background %s/%s", SAVER_TITLE, runtime, display);
+   HANDLE lock = CreateMutexA(NULL, TRUE, name);
+   if (lock && GetLastError() != ERROR_ALREADY_EXISTS)
+      return lock;
+   if (lock)
+      fprintf(stderr, "lumidaisy: another background already runs on %s\n", display);
+   else
+      fprintf(stderr, "lumidaisy: no private folder for the background's lock\n");
+   return NULL;
+}
+
 int do_host(const host_options *opt, int backend)
 {
    int target;
    const presenter *pr = host_presenter(opt, backend, &target);
+   HANDLE lock = NULL;
 
    if (!pr)
       return 1;
+   if (target == PRESENT_BACKGROUND && !(lock = take_background_lock()))
+      return -1;
    hold_quit_signals();
    if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0)
       return 1;
@@ -66,7 +99,10 @@ int do_host(const host_options *opt, int backend)
    /* a host's window that goes is the host ending us; a compositor that
     * goes is a failure */
    policy.gone_result = target == PRESENT_BACKGROUND ? 1 : 0;
-   return run_scenes(pr, &policy);
+   int result = run_scenes(pr, &policy);
+   if (lock)
+      ReleaseMutex(lock);
+   return result;
 }
 
 int run_host(int argc, char **argv, int backend)

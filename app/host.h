@@ -51,8 +51,8 @@ int parse_window_id(const char *text, unsigned long *id);
  *  unset). --help sets opt->help, and $XSCREENSAVER_WINDOW is then not
  *  read; the other arguments are still, wherever --help stands. 0 on
  *  success; -1 with a one-line reason in err for an unknown option, a
- *  missing or bad value, or a word that is no option: a usage error wins
- *  over --help in either order.
+ *  missing or bad value, a word that is no option, or --window with
+ *  --root or --window-id: a usage error wins over --help in either order.
  */
 int parse_host_command_line(int argc, char **argv, const char *xscreensaver_window,
                             host_options *opt, char *err, int err_size);
@@ -89,7 +89,9 @@ int host_next_step_ms(long long ms, int speed_percent);
  *  it ends on a signal or because its window went away; 1 without a
  *  display, when the window does not exist, the picture cannot be made or
  *  the Wayland compositor goes away or offers no layer shell; 2 for a bad
- *  option (one line on stderr, nothing drawn).
+ *  option (one line on stderr, nothing drawn); 255 (-1) when another
+ *  process draws the background on the same compositor already, or no
+ *  lock for it can be had (one line on stderr).
  */
 int run_host(int argc, char **argv, int backend);
 

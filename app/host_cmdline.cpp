@@ -109,6 +109,12 @@ int parse_host_command_line(int argc, char **argv, const char *xscreensaver_wind
          opt->window_given = true;   /* on X11 what no target chooses too */
       /* --fps and --install: nothing */
    }
+   /* a window of our own and another target: no precedence, a usage error */
+   if (opt->window_given && (root || has_id)) {
+      snprintf(err, err_size, "--window and %s name different targets (try --help)",
+               has_id ? "--window-id" : "--root");
+      return -1;
+   }
    if (opt->help)
       return 0;
 

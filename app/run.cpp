@@ -34,6 +34,7 @@ static const run_policy *policy;
 static output_scene scenes[PRESENT_OUTPUTS_MAX];
 static int scene_count;
 static int pending;        /* events seen by the stop check, for the loop */
+static const output_scene *building;   /* the scene being built, for the stop check */
 static PALETTE gradient;   /* the palette as built: phase 0 */
 static PALETTE waiting;    /* black, index 255 white: the waiting text's */
 static PALETTE blended;    /* with smooth: the colours shown between steps */
@@ -51,11 +52,29 @@ static long long wall_ms(void)
    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
+/* outdated:
+ *  Whether the scene being built no longer fits: its output is gone or
+ *  has another size now. Outputs added, or others changed, leave it be.
+ */
+static bool outdated(void)
+{
+   int ids[PRESENT_OUTPUTS_MAX];
+   RECT places[PRESENT_OUTPUTS_MAX];
+   int n = pr->outputs(ids, places, PRESENT_OUTPUTS_MAX);
+
+   for (int k = 0; k < n; k++)
+      if (ids[k] == building->id)
+         return places[k].right - places[k].left != building->pic->w ||
+                places[k].bottom - places[k].top != building->pic->h;
+   return true;
+}
+
 /* run_stop_check:
  *  The stop check while a scene is built: -1 once a quit signal came, the
- *  display went or asked us to end, the window changed size (when it is
- *  the only output), or input came in a run that ends on it (unless F12 is
- *  held, so that the picture is finished and can be saved).
+ *  display went or asked us to end, the output being built went or changed
+ *  size (outside the full-screen mode), or input came in a run that ends
+ *  on it (unless F12 is held, so that the picture is finished and can be
+ *  saved).
  */
 static int run_stop_check(void)
 {
@@ -65,7 +84,7 @@ static int run_stop_check(void)
    pending |= bits & ~PRESENT_HIDDEN;   /* a state: the loop asks for it afresh */
    if (bits & (PRESENT_GONE | PRESENT_CLOSED))
       return -1;
-   if (policy->target != PRESENT_FULL_SCREEN && (bits & PRESENT_CHANGED))
+   if (policy->target != PRESENT_FULL_SCREEN && (bits & PRESENT_CHANGED) && outdated())
       return -1;
    if (!policy->ends_on_input || (bits & PRESENT_F12))
       return 0;
@@ -108,7 +127,9 @@ static void show_waiting(output_scene *s)
 
 /* build_scene:
  *  s's scene at its output's size, one per monitor it spans; the palette
- *  stays as it was. 0 when built, -1 when the stop check ended it.
+ *  stays as it was. 0 when built, -1 when the stop check ended it. Each
+ *  build starts with the stop check's answer cleared: a build stopped
+ *  leaves no stop behind for the next.
  */
 static int build_scene(output_scene *s)
 {
@@ -116,7 +137,11 @@ static int build_scene(output_scene *s)
    int n = pr->monitors(s->id, mon, MONITORS_ASKED);
 
    clear_bitmap(s->pic);
-   return build_output_scene(s->pic, mon, n);
+   building = s;
+   ss_set_cancel(run_stop_check);
+   int r = build_output_scene(s->pic, mon, n);
+   ss_set_cancel(NULL);
+   return r;
 }
 
 /* set_phase:
@@ -295,7 +320,6 @@ int run_scenes(const presenter *chosen, const run_policy *pol)
    long long start = steady_ms(), steps = 0;
    int result = 0, complete = 1, wait = 0, shown = -1, bits = 0;
 
-   ss_set_cancel(run_stop_check);
    for (;;) {
       bits = pr->events(wait) | pending;
       pending = 0;
@@ -379,7 +403,6 @@ int run_scenes(const presenter *chosen, const run_policy *pol)
          pr->palette(pal);
       wait = frame_wait(t, (int)(due > t ? due - t : 0));
    }
-   ss_set_cancel(NULL);
 
    /* a scene cut short is no picture, and a run told to end by a signal
     * shows no message: nothing to save */

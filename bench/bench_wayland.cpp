@@ -8,9 +8,11 @@
  *    1920x1080 output, its CPU time over one second of cycling as a share
  *    of one core ("cpu_share");
  *  - BackgroundCpuShare: the same for "lumidaisy --root", the output's
- *    animated background, while it is seen (/0), covered by a fullscreen
- *    client window (/1) and with the output switched off (/2): the last
- *    two draw only what the compositor asks frames for.
+ *    animated background, while it is seen (/0) and covered by a
+ *    fullscreen client window (/1), where it draws only what the
+ *    compositor asks frames for. An output switched off is not measured:
+ *    this sway (1.7, headless or nested) answers success to "dpms off"
+ *    and "disable" but keeps the output on.
  */
 #include "platform/convert.h"
 #include "scene/scene.h"
@@ -98,23 +100,6 @@ void BM_Convert8To32(benchmark::State &state)
    state.SetItemsProcessed(state.iterations() * (int64_t)w * h);
 }
 
-/* cpu_ticks:
- *  User and system time of pid in clock ticks, -1 when unreadable.
- */
-long cpu_ticks(pid_t pid)
-{
-   std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
-   size_t close = stat.rfind(')');
-   if (close == std::string::npos)
-      return -1;
-   unsigned long utime = 0, stime = 0;
-   /* after the name: state and fields 4..13, then utime and stime */
-   if (sscanf(stat.c_str() + close + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu",
-              &utime, &stime) != 2)
-      return -1;
-   return (long)(utime + stime);
-}
-
 double wall_s(void)
 {
    struct timespec ts;
@@ -130,11 +115,12 @@ void cpu_share(benchmark::State &state, pid_t pid)
 {
    double share = 0;
    for (auto _ : state) {
-      long t0 = cpu_ticks(pid);
+      long t0 = 0, t1 = 0, sleeps;
+      process_times(pid, &t0, &sleeps);
       double w0 = wall_s();
       /* the measuring window itself */
       sleep(1);
-      long t1 = cpu_ticks(pid);
+      process_times(pid, &t1, &sleeps);
       double w1 = wall_s();
       share += (double)(t1 - t0) / sysconf(_SC_CLK_TCK) / (w1 - w0);
       state.SetIterationTime(w1 - w0);
@@ -226,12 +212,6 @@ void BM_BackgroundCpuShare(benchmark::State &state)
          return false;
 #endif
       }
-      if (how == 2) {
-         /* "power" from sway 1.8 on, "dpms" before */
-         *why = "sway would not switch the output off";
-         return sway_run(sway, { "swaymsg", "output", "HEADLESS-1", "power", "off" }, 20000) == 0 ||
-                sway_run(sway, { "swaymsg", "output", "HEADLESS-1", "dpms", "off" }, 20000) == 0;
-      }
       return true;
    });
    if (window > 0) {
@@ -247,7 +227,7 @@ void BM_BackgroundCpuShare(benchmark::State &state)
 BENCHMARK(BM_Convert8To32)->Args({ 1920, 1080 })->Args({ 3840, 2160 })->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WaylandStep)->Args({ 1920, 1080 })->Args({ 3840, 2160 })->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaverCpuShare)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BackgroundCpuShare)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Iterations(5)
+BENCHMARK(BM_BackgroundCpuShare)->Arg(0)->Arg(1)->UseManualTime()->Iterations(5)
    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

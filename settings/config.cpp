@@ -9,7 +9,9 @@
 #include "scene/styles.h"
 #include "platform/system.h"
 
+#include <limits.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 /* The file that read_config selected; empty while the library's default
@@ -124,6 +126,23 @@ void load_default_settings(void)
    memcpy(color, default_colors, sizeof(default_colors));
 }
 
+/* config_number:
+ *  The number under key in section, read as the library reads numbers
+ *  (a sign, decimal, 0x hexadecimal or 0 octal; text that is no number is
+ *  0), except that one beyond the range of an int is the nearest end of
+ *  that range instead of its low 32 bits. def when the key is missing or
+ *  empty.
+ */
+static int config_number(const char *section, const char *key, int def)
+{
+   const char *text = get_config_string(section, key, NULL);
+
+   if (!text || !text[0])
+      return def;
+   long long v = strtoll(text, NULL, 0);   /* saturates past its own range */
+   return v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : (int)v;
+}
+
 void read_config(void)
 {
    char buf[1024];
@@ -145,7 +164,7 @@ void read_config(void)
 
    for (i = 0; i < setting_row_count; i++) {
       const setting_row *row = &setting_rows[i];
-      set_setting(row, get_config_int(row->section, row->key, row->default_value));
+      set_setting(row, config_number(row->section, row->key, row->default_value));
    }
 
    memset(color, 0, sizeof(color));

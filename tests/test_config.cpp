@@ -298,6 +298,11 @@ const repair_case repairs[] = {
    { "settings", "speed",                 "400",         400 },
    { "settings", "speed",                 "401",         400 },
    { "settings", "speed",                 "fast",        25 },   /* no number: 0, clamped */
+   /* beyond the range of an int: its nearest end, then the repair */
+   { "settings", "speed",                 "4294967295",  400 },
+   { "settings", "speed",                 "99999999999999999999999", 400 },
+   { "settings", "speed",                 "-4294967296", 25 },
+   { "settings", "style",                 "4294967297",  0 },
    { "settings", "speed",                 "",            100 },
    { "settings", "smooth",                "1",           1 },
    { "settings", "smooth",                "7",           7 },    /* any non-zero is on */

@@ -83,6 +83,10 @@ const line_case line_cases[] = {
    { { "--window-id", "5 " }, nullptr, BAD, 0, 0, "'5 '" },
    { { "--style", "3 --image 1" }, nullptr, BAD, 0, 0, "'3 --image 1'" },
    { many_fps_then_bogus(), nullptr, BAD, 0, 0, "'--bogus'" },
+   /* two targets where neither wins */
+   { { "--root", "--window" }, nullptr, BAD, 0, 0, "--root" },
+   { { "-window", "--style", "3", "-root" }, "0x99", BAD, 0, 0, "--root" },
+   { { "--window", "--window-id", "5" }, nullptr, BAD, 0, 0, "--window-id" },
    /* a usage error wins over --help, before it or after it */
    { { "extra", "--help" }, nullptr, BAD, 0, 0, "'extra'" },
    { { "--help", "extra" }, nullptr, BAD, 0, 0, "'extra'" },
@@ -299,6 +303,7 @@ TEST(Usage, AUsageErrorWinsOverHelpInEitherOrder)
       { { "--help", "extra" }, 2, "'extra'" },
       { { "--bogus", "--help" }, 2, "'--bogus'" },
       { { "--help", "--bogus" }, 2, "'--bogus'" },
+      { { "--root", "--window" }, 2, "--window and --root" },
       { { "--help", "--backend=mir" }, 2, "--backend" },
       { { "--backend=mir", "--help" }, 2, "--backend" },
       { { "--help", "--" + huge }, 2, "unknown option" },

@@ -3,6 +3,7 @@
  * xsecurelock) running the program as their saver.
  */
 #include "tests/support/evidence.h"
+#include "tests/support/idle.h"
 #include "tests/support/process.h"
 #include "tests/support/scene_match.h"
 #include "tests/support/wait.h"
@@ -149,10 +150,11 @@ protected:
       remove_tree(tmp);
    }
 
-   void render(int w, int h, rendered_scene *s)
+   void render(int w, int h, rendered_scene *s, const std::vector<std::string> &args = {})
    {
       std::string why;
-      ASSERT_TRUE(render_scene(LUMIDAISY_RENDER_BIN, w, h, tmp, { "APPDATA=" + data }, s, &why)) << why;
+      ASSERT_TRUE(render_scene(LUMIDAISY_RENDER_BIN, w, h, tmp, { "APPDATA=" + data }, s, &why, args))
+         << why;
    }
 
    /* What the last wait saw, for the failure message. */
@@ -160,7 +162,8 @@ protected:
 
    /* Polls the window until it shows scene s (at a step other than
     * other_than) while pid runs; the step or -1. */
-   int wait_in_window(pid_t pid, Window win, const rendered_scene &s, int other_than = -1)
+   int wait_in_window(pid_t pid, Window win, const rendered_scene &s, int other_than = -1,
+                      int deadline_ms = 60000)
    {
       int k = -1;
       bool ended = false;
@@ -173,7 +176,7 @@ protected:
                 return ended = true;
              *note = k < 0 ? "the window shows no step of the scene" : "the window stays at step " + std::to_string(k);
              return false;
-          }, 60000, &seen) && !ended)
+          }, deadline_ms, &seen) && !ended)
          return k;
       return -1;
    }
@@ -218,6 +221,90 @@ TEST_P(GivenWindow, DrawsFollowsItsSizeAndEndsWithIt)
 
 INSTANTIATE_TEST_SUITE_P(HexAndDecimal, GivenWindow, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "hex" : "decimal"; });
+
+/* A window resized while its scene is being built (the program stopped in
+ * the middle of it, the window resized and seen so by the server, the
+ * program let go on): the host's window and one of the program's own
+ * then show the scene at the new size, and the program idles: a small
+ * share of the processor, and a few sleeps a step at most, but some. */
+class ResizedWhileBuilt : public GivenWindow {};
+
+TEST_P(ResizedWhileBuilt, NewSceneAndIdleAfterwards)
+{
+   const bool own = GetParam();
+   /* a moire of many circles: long enough a build to resize the window in */
+   const std::vector<std::string> slow = { "--style", "5", "--moire-steps", "400000" };
+   rendered_scene first, resized;
+   render(own ? 640 : 320, own ? 480 : 240, &first, slow);
+   render(400, 300, &resized, slow);
+
+   std::vector<std::string> argv = { LUMIDAISY_BIN };
+   Window win = 0;
+   char id[32];
+   if (own) {
+      argv.push_back("--window");
+   }
+   else {
+      win = XCreateSimpleWindow(d, DefaultRootWindow(d), 10, 10, 320, 240, 0, 0, 0);
+      XMapWindow(d, win);
+      XSync(d, False);
+      snprintf(id, sizeof(id), "%lu", (unsigned long)win);
+      argv.insert(argv.end(), { "--window-id", id });
+   }
+   argv.insert(argv.end(), slow.begin(), slow.end());
+   std::string out = tmp + "/out.txt";
+   pid_t pid = spawn_process(argv, { "DISPLAY=" + server.display, "APPDATA=" + data }, out.c_str());
+   if (own)
+      win = x_wait_window(server.display, "Lumidaisy Screen Saver", 60000);
+   ASSERT_NE(win, 0u) << read_file(out);
+
+   /* stopped once it has spent half a second building, before the scene shows */
+   long ticks = 0, sleeps;
+   bool ended = false;
+   ASSERT_TRUE(wait_until([&] { return (ended = !process_running(pid)) ||
+                                       (process_times(pid, &ticks, &sleeps) && ticks >= 50); },
+                          60000) && !ended) << "never used half a second of processor time\n" << read_file(out);
+   ASSERT_EQ(kill(pid, SIGSTOP), 0);
+   std::vector<uint32_t> px;
+   ASSERT_TRUE(x_grab(server.display, win, 0, 0, first.w, first.h, &px));
+   ASSERT_LT(scene_step(first, px, first.w, 0, 0), 0) << "the scene was finished before the resize";
+   XResizeWindow(d, win, 400, 300);
+   XSync(d, False);
+   int w = 0, h = 0;
+   unsigned long parent;
+   bool resized_now = x_window_geometry(server.display, win, &w, &h, &parent) && w == 400 && h == 300;
+   kill(pid, SIGCONT);
+   ASSERT_TRUE(resized_now) << "the window is " << w << "x" << h;
+
+   /* a slow scene on a busy machine */
+   ASSERT_GE(wait_in_window(pid, win, resized, -1, 300000), 0)
+      << "the scene at the new size never showed: " << seen << "\n" << read_file(out);
+   idle_reading r;
+   ASSERT_TRUE(read_while_cycling(pid, [&](std::string *note) {
+                                     std::vector<uint32_t> now;
+                                     int k = x_grab(server.display, win, 0, 0, 400, 300, &now)
+                                                ? scene_step(resized, now, 400, 0, 0) : -1;
+                                     *note = "the window at step " + std::to_string(k);
+                                     return k;
+                                  }, 23, 60000, &r, &seen))
+      << "never cycled on: " << seen << "\n" << read_file(out);
+   printf("after the resize of %s window: %.1f%% of a core, %ld sleeps over %d steps\n",
+          own ? "its own" : "the host's", 100 * r.cpu_share, r.sleeps, r.steps);
+   RecordProperty("cpu_percent_after", (int)(100 * r.cpu_share + 0.5));
+   EXPECT_LT(r.cpu_share, 0.25) << "busy after the resize";
+   EXPECT_GE(r.sleeps, 1) << "never waits";
+   EXPECT_LE(r.sleeps, 20L * r.steps) << "wakes far more often than it steps";
+
+   kill(pid, SIGTERM);
+   int code = -1;
+   ASSERT_TRUE(wait_process(pid, 30000, &code));
+   EXPECT_EQ(code, 0) << read_file(out);
+   if (!own)
+      XDestroyWindow(d, win);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ResizedWhileBuilt, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "own" : "host"; });
 
 TEST_F(GivenWindow, RootWithHostOptionsDrawsAndSaysVisualIsIgnored)
 {
@@ -587,10 +674,11 @@ protected:
          FAIL() << "xscreensaver-command " << what << ": " << out;
    }
 
-   void render(int w, int h, rendered_scene *s)
+   void render(int w, int h, rendered_scene *s, const std::vector<std::string> &args = {})
    {
       std::string why;
-      ASSERT_TRUE(render_scene(LUMIDAISY_RENDER_BIN, w, h, tmp, { "APPDATA=" + data }, s, &why)) << why;
+      ASSERT_TRUE(render_scene(LUMIDAISY_RENDER_BIN, w, h, tmp, { "APPDATA=" + data }, s, &why, args))
+         << why;
    }
 
    /* Our savers of this display, once there are count of them. */

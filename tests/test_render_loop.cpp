@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <gif_lib.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -63,8 +64,13 @@ bool repeats_forever(const SavedImage &first)
 
 TEST_F(RenderLoop, FramesAreTheBmpWithThePaletteRotatedStepByStep)
 {
-   /* speed: the pace the delays follow, as the flags given leave it */
-   struct { std::vector<std::string> scene; int w, h, frames, direction, speed = 100; } cases[] = {
+   /* speed: the pace the delays follow, as the flags given (and the
+    * settings file, when ini holds one) leave it */
+   struct {
+      std::vector<std::string> scene;
+      int w, h, frames, direction, speed = 100;
+      const char *ini = nullptr;
+   } cases[] = {
       { { "--style", "1" }, 33, 17, 4, 1 },
       { { "--style", "3", "--steps", "5" }, 64, 48, 64, 0 },
       { { "--style", "5", "--image", "1", "--image-direction", "0" }, 40, 30, 256, 1 },
@@ -76,6 +82,7 @@ TEST_F(RenderLoop, FramesAreTheBmpWithThePaletteRotatedStepByStep)
       { { "--style", "2", "--speed", "400" }, 20, 10, 32, 1, 400 },
       { { "--style", "2", "--speed", "9999" }, 20, 10, 2, 1, 400 },
       { { "--style", "2", "--speed", "-5" }, 20, 10, 2, 1, 25 },
+      { { "--style", "2" }, 20, 10, 4, 1, 400, "[settings]\nspeed = 4294967295\n" },
    };
    for (const auto &c : cases) {
       std::string size = std::to_string(c.w) + "x" + std::to_string(c.h);
@@ -83,6 +90,15 @@ TEST_F(RenderLoop, FramesAreTheBmpWithThePaletteRotatedStepByStep)
                          " speed " + std::to_string(c.speed);
       std::vector<std::string> args = c.scene;
       args.insert(args.end(), { "--size", size, "--direction", std::to_string(c.direction) });
+      std::string folder = dir + "/appdata/Quillomar Software";
+      if (c.ini) {
+         mkdir((dir + "/appdata").c_str(), 0755);
+         mkdir(folder.c_str(), 0755);
+         write_file(folder + "/Lumidaisy.ini", c.ini);
+      }
+      else {
+         remove((folder + "/Lumidaisy.ini").c_str());
+      }
       std::vector<std::string> bmp_args = args, gif_args = args;
       bmp_args.push_back(dir + "/still.bmp");
       gif_args.insert(gif_args.end(), { "--loop", "--frames", std::to_string(c.frames), dir + "/loop.gif" });

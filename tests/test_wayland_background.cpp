@@ -5,6 +5,7 @@
  * (wtype, a virtual pointer) must not end it.
  */
 #include "tests/support/evidence.h"
+#include "tests/support/idle.h"
 #include "tests/support/process.h"
 #include "tests/support/scene_match.h"
 #include "tests/support/sway.h"
@@ -17,9 +18,14 @@
 
 #include <chrono>
 #include <map>
+#include <sstream>
 
 #define DEADLINE_MS 60000
 #define WINDOW_COLOUR 0x20c040u   /* the client window's: no scene shows it */
+#define BUILDS_DEADLINE_MS 300000   /* slow scenes, one after another, on a busy machine */
+#define STEPS_A_SECOND 23         /* the palette's pace at the default speed */
+#define IDLE_SHARE 0.25           /* of a core: far below a loop that never waits */
+#define WAKES_A_STEP 20L          /* the step's wait and a frame or two per output: far fewer */
 
 class WaylandBackground : public SwayTwoOutputs {
 protected:
@@ -200,14 +206,62 @@ TEST_F(WaylandBackground, OutputAddedIsCovered)
    EXPECT_TRUE(process_running(pid));
 }
 
-/* An output switched off (its wl_output goes) loses its surface while the
- * other keeps cycling; switched on again, it gets its scene back in step. */
-TEST_F(WaylandBackground, OutputRemovedAndBackIsCoveredAgain)
+/* The same two outputs shown by a sway nested in the headless one, on its
+ * wayland backend: WL-1 (1024x768) and WL-2 (800x600), each a window of
+ * the outer sway. Closing such a window really removes the output, which
+ * a headless output here cannot be (this sway answers success to
+ * "disable" and "dpms off" and keeps it on). */
+class WaylandBackgroundNested : public WaylandBackground {
+protected:
+   sway_server outer;
+
+   void SetUp() override
+   {
+      WaylandBackground::SetUp();
+      if (HasFatalFailure())
+         return;
+      std::string why;
+      outer = sway;
+      sway = sway_server();
+      ASSERT_TRUE(sway_start_nested(&sway, outer, &why)) << why;
+   }
+
+   void TearDown() override
+   {
+      WaylandBackground::TearDown();
+      sway_stop(&outer);
+   }
+
+   /* to_outer: a command to the outer sway, which must succeed. */
+   void to_outer(const std::vector<std::string> &words)
+   {
+      std::vector<std::string> argv = { "swaymsg", "--" };
+      argv.insert(argv.end(), words.begin(), words.end());
+      std::string out;
+      ASSERT_EQ(sway_run(outer, argv, 20000, &out), 0) << out;
+   }
+
+   /* outputs_become: waits until get_outputs of the nested sway lists
+    * exactly want ("NAME WxH" lines): the compositor did what was asked. */
+   void outputs_become(const std::string &want)
+   {
+      std::string seen;
+      EXPECT_TRUE(wait_for([&](std::string *s) { return (*s = sway_outputs(sway)) == want; },
+                           DEADLINE_MS, &seen))
+         << "the compositor lists\n" << seen << "instead of\n" << want;
+   }
+};
+
+/* An output removed (its window closed) loses its surface while the other
+ * keeps cycling; an output added in its place gets its scene in step. */
+TEST_F(WaylandBackgroundNested, OutputRemovedAndBackIsCoveredAgain)
 {
    pid_t pid = start();
    int k = wait_scenes(pid);
    ASSERT_GE(k, 0);
-   ASSERT_EQ(sway_run(sway, { "swaymsg", "output", "HEADLESS-2", "disable" }, 20000), 0);
+   to_outer({ "[title=\"wlroots - WL-2\"]", "kill" });
+   outputs_become("WL-1 1024x768\n");
+   ASSERT_FALSE(HasFailure());
 
    std::string seen;
    bool gone = false;
@@ -215,19 +269,185 @@ TEST_F(WaylandBackground, OutputRemovedAndBackIsCoveredAgain)
    ASSERT_TRUE(wait_for([&](std::string *note) {
       int w, h;
       std::vector<uint32_t> px;
-      if (!sway_grab(sway, "HEADLESS-1", &w, &h, &px)) {
-         *note = "grim could not read HEADLESS-1";
+      if (!sway_grab(sway, "", &w, &h, &px)) {
+         *note = "grim could not read the outputs";
          return false;
       }
       int now = (w == out1_w && h == out1_h) ? scene_step(a, px, w, 0, 0) : -1;
-      *note = std::to_string(w) + "x" + std::to_string(h) + ", step " + std::to_string(now);
+      *note = "a layout of " + std::to_string(w) + "x" + std::to_string(h) + ", WL-1 at step " +
+              std::to_string(now);
       return (now >= 0 && now != k) || (gone = process_ended(pid, "the program", note));
-   }, DEADLINE_MS, &seen) && !gone) << "HEADLESS-1 stopped cycling once HEADLESS-2 went: " << seen
+   }, DEADLINE_MS, &seen) && !gone) << "WL-1 stopped cycling once WL-2 went: " << seen
                                     << "\n" << read_file(tmp + "/saver.log");
 
-   ASSERT_EQ(sway_run(sway, { "swaymsg", "output", "HEADLESS-2", "enable" }, 20000), 0);
-   EXPECT_GE(wait_scenes(pid), 0) << "HEADLESS-2 was not covered again";
+   /* the new output's window opens alone on the outer output WL-2 had */
+   to_outer({ "focus", "output", "HEADLESS-2" });
+   std::string out;
+   ASSERT_EQ(sway_run(sway, { "swaymsg", "create_output" }, 20000, &out), 0) << out;
+   outputs_become("WL-1 1024x768\nWL-3 800x600\n");
+   EXPECT_GE(wait_scenes(pid), 0) << "the output added was not covered";
    EXPECT_TRUE(process_running(pid)) << read_file(tmp + "/saver.log");
+}
+
+/* A change to the outputs while the first scene is being built (the
+ * program stopped in the middle of it, the change made and seen done by
+ * the compositor, the program let go on): every output then shows its
+ * scene at its size, and the program idles: a small share of the
+ * processor, and a few sleeps a step at most (a loop that never rests
+ * sleeps never, or thousands of times a second when it waits on the
+ * compositor each turn; one that draws slower than the pace, as under
+ * the sanitizers, at least once a turn). */
+struct build_change_case {
+   const char *name;
+   bool nested;                        /* on the nested sway, whose outputs can go */
+   bool outer;                         /* the commands go to the outer sway */
+   std::vector<std::vector<std::string>> commands;   /* swaymsg's words, one after another */
+   const char *after;                  /* the outputs then, as sway_outputs gives them */
+};
+
+static void PrintTo(const build_change_case &c, std::ostream *os)
+{
+   *os << c.name;
+}
+
+class WaylandBackgroundBuildChange : public WaylandBackgroundNested,
+                                     public ::testing::WithParamInterface<build_change_case> {
+protected:
+   void SetUp() override
+   {
+      if (GetParam().nested)
+         WaylandBackgroundNested::SetUp();
+      else
+         WaylandBackground::SetUp();
+   }
+};
+
+/* A moire of many circles: long enough a build to change the outputs in. */
+static const std::vector<std::string> slow_scene = { "--style", "5", "--moire-steps", "200000" };
+
+TEST_P(WaylandBackgroundBuildChange, NewSceneAndIdleAfterwards)
+{
+   const build_change_case c = GetParam();
+   std::vector<std::string> args = { "--root" };
+   args.insert(args.end(), slow_scene.begin(), slow_scene.end());
+   std::map<std::string, rendered_scene> scenes;
+   auto scene_of = [&](int w, int h) -> const rendered_scene & {
+      std::string key = std::to_string(w) + "x" + std::to_string(h);
+      if (!scenes.count(key)) {
+         std::string why, dir = make_temp_dir();
+         EXPECT_TRUE(render_scene(LUMIDAISY_RENDER_BIN, w, h, dir, { "APPDATA=" + appdata },
+                                  &scenes[key], &why, slow_scene)) << why;
+         remove_tree(dir);
+      }
+      return scenes[key];
+   };
+   /* shows: the step output name shows of its scene, -1 for none */
+   auto shows = [&](const std::string &name, std::string *note) {
+      int w = 0, h = 0;
+      std::vector<uint32_t> px;
+      if (!sway_grab(sway, name, &w, &h, &px)) {
+         *note = "grim could not read " + name;
+         return -1;
+      }
+      int k = scene_step(scene_of(w, h), px, w, 0, 0);
+      *note = name + " " + std::to_string(w) + "x" + std::to_string(h) + " at step " + std::to_string(k);
+      return k;
+   };
+   std::istringstream before(sway_outputs(sway)), after(c.after);
+   std::vector<std::string> names_before, names_after;
+   for (std::string name, size; before >> name >> size;) {
+      names_before.push_back(name);
+      scene_of(atoi(size.c_str()), atoi(size.c_str() + size.find('x') + 1));
+   }
+   for (std::string name, size; after >> name >> size;) {
+      names_after.push_back(name);
+      scene_of(atoi(size.c_str()), atoi(size.c_str() + size.find('x') + 1));
+   }
+   ASSERT_EQ(names_before.size(), 2u);
+
+   /* stopped once it has spent half a second building, before any scene shows */
+   pid_t pid = start(args);
+   long ticks = 0, sleeps;
+   ASSERT_TRUE(wait_until([&] { return !process_running(pid) ||
+                                       (process_times(pid, &ticks, &sleeps) && ticks >= 50); },
+                          DEADLINE_MS)) << "never used half a second of processor time";
+   ASSERT_EQ(kill(pid, SIGSTOP), 0) << read_file(tmp + "/saver.log");
+   for (const std::string &name : names_before) {
+      std::string note;
+      ASSERT_LT(shows(name, &note), 0) << "a scene was finished before the change: " << note;
+   }
+
+   int code = 0;
+   std::string out;
+   for (const std::vector<std::string> &command : c.commands) {
+      std::vector<std::string> argv = { "swaymsg", "--" };
+      argv.insert(argv.end(), command.begin(), command.end());
+      if (code == 0)
+         code = sway_run(c.outer ? outer : sway, argv, 20000, &out);
+   }
+   std::string seen;
+   bool done = wait_for([&](std::string *s) { return (*s = sway_outputs(sway)) == c.after; },
+                        DEADLINE_MS, &seen);
+   kill(pid, SIGCONT);
+   ASSERT_EQ(code, 0) << out;
+   ASSERT_TRUE(done) << "the compositor lists\n" << seen << "instead of\n" << c.after;
+
+   for (const std::string &name : names_after) {
+      bool gone = false;
+      ASSERT_TRUE(wait_for([&](std::string *note) {
+         return shows(name, note) >= 0 || (gone = process_ended(pid, "the program", note));
+      }, BUILDS_DEADLINE_MS, &seen) && !gone) << name << " never showed its scene: " << seen << "\n"
+                                              << read_file(tmp + "/saver.log");
+   }
+
+   idle_reading r;
+   ASSERT_TRUE(read_while_cycling(pid, [&](std::string *note) { return shows(names_after[0], note); },
+                                  STEPS_A_SECOND, DEADLINE_MS, &r, &seen))
+      << "never cycled on: " << seen << "\n" << read_file(tmp + "/saver.log");
+   printf("after the change %s: %.1f%% of a core, %ld sleeps over %d steps\n", c.name,
+          100 * r.cpu_share, r.sleeps, r.steps);
+   RecordProperty("cpu_percent_after", (int)(100 * r.cpu_share + 0.5));
+   EXPECT_LT(r.cpu_share, IDLE_SHARE) << "busy after the change";
+   EXPECT_GE(r.sleeps, 1) << "never waits";
+   EXPECT_LE(r.sleeps, WAKES_A_STEP * r.steps) << "wakes far more often than it steps";
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, WaylandBackgroundBuildChange, ::testing::Values(
+   build_change_case{ "output_mode", false, false, { { "output", "HEADLESS-1", "mode", "640x480" } },
+                      "HEADLESS-1 640x480\nHEADLESS-2 800x600\n" },
+   /* the program, stopped, meets the new output at its size alone */
+   build_change_case{ "output_added", false, false,
+                      { { "create_output" }, { "output", "HEADLESS-3", "mode", "640x480" } },
+                      "HEADLESS-1 1024x768\nHEADLESS-2 800x600\nHEADLESS-3 640x480\n" },
+   build_change_case{ "output_removed", true, true, { { "[title=\"wlroots - WL-1\"]", "kill" } },
+                      "WL-2 800x600\n" }
+), [](const ::testing::TestParamInfo<build_change_case> &info) { return std::string(info.param.name); });
+
+/* A second start while a background runs on these outputs: another one
+ * (--root, or settings flags alone) says so in one line and ends with
+ * 255, and the first goes on; a window id names another target, an X11
+ * window (here without an X display: 1). */
+TEST_F(WaylandBackground, ASecondBackgroundOnTheSameOutputsSaysSoAndEnds)
+{
+   pid_t pid = start();
+   int k = wait_scenes(pid);
+   ASSERT_GE(k, 0);
+   std::vector<std::string> e = sway_env(sway);
+   e.push_back("APPDATA=" + appdata);
+   e.push_back("DISPLAY=:31999");
+   const struct { std::vector<std::string> args; int code; std::string line; } cases[] = {
+      { { "--root" }, 255, "lumidaisy: another background already runs on " + sway.socket + "\n" },
+      { { "--style", "3" }, 255, "lumidaisy: another background already runs on " + sway.socket + "\n" },
+      { { "--window-id", "0x200001" }, 1, "lumidaisy: cannot open the X display\n" },
+   };
+   for (const auto &c : cases) {
+      std::vector<std::string> argv = { LUMIDAISY_BIN };
+      argv.insert(argv.end(), c.args.begin(), c.args.end());
+      std::string out;
+      EXPECT_EQ(run_process(argv, e, DEADLINE_MS, &out), c.code) << c.args[0] << ": " << out;
+      EXPECT_EQ(out, c.line) << c.args[0];
+   }
+   EXPECT_GE(wait_scenes(pid, k), 0) << "the first stopped cycling";
 }
 
 /* --backend=x11 keeps the X11 host: without an X display it says so and

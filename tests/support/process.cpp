@@ -91,6 +91,26 @@ bool process_running(pid_t pid, int *code)
    return false;
 }
 
+bool process_times(pid_t pid, long *ticks, long *sleeps)
+{
+   std::string id = std::to_string(pid);
+   std::string stat = read_file("/proc/" + id + "/stat");
+   std::string status = read_file("/proc/" + id + "/status");
+   size_t close = stat.rfind(')');
+   const char key[] = "\nvoluntary_ctxt_switches:";
+   size_t at = status.find(key);
+   unsigned long utime = 0, stime = 0;
+
+   /* after the name: the state and fields 4..13, then utime and stime */
+   if (close == std::string::npos || at == std::string::npos ||
+       sscanf(stat.c_str() + close + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu",
+              &utime, &stime) != 2)
+      return false;
+   *ticks = (long)(utime + stime);
+   *sleeps = atol(status.c_str() + at + sizeof(key) - 1);
+   return true;
+}
+
 bool process_ended(pid_t pid, const char *who, std::string *note)
 {
    int code = -1;

@@ -36,6 +36,14 @@ bool process_running(pid_t pid, int *code = nullptr);
  */
 bool process_ended(pid_t pid, const char *who, std::string *note);
 
+/* process_times:
+ *  What /proc says pid has used so far: its user and system time in clock
+ *  ticks (sysconf(_SC_CLK_TCK) a second) in *ticks, and in *sleeps how
+ *  often it gave up the processor of its own accord (to wait for an event
+ *  or a timeout). False when pid cannot be read.
+ */
+bool process_times(pid_t pid, long *ticks, long *sleeps);
+
 /* Sends SIGKILL and reaps. */
 void kill_process(pid_t pid);
 

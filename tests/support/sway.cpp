@@ -31,31 +31,29 @@ static char process_state(pid_t pid)
    return close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : 0;
 }
 
-bool sway_start(sway_server *s, const std::vector<std::string> &sizes, std::string *why)
+/* launch:
+ *  Starts sway in a user namespace with config and the environment
+ *  backend (its backend's variables) in a fresh folder, and waits until
+ *  its Wayland and IPC sockets exist and it answers. False with the
+ *  reason in *why, nothing left behind.
+ */
+static bool launch(sway_server *s, const std::string &config,
+                   const std::vector<std::string> &backend, std::string *why)
 {
    sway_server n;
    n.dir = make_temp_dir();
    n.runtime = n.dir + "/xdg";
    mkdir(n.runtime.c_str(), 0700);
-
-   std::ostringstream config;
-   config << "xwayland disable\ndefault_border none\n";
-   int x = 0;
-   for (size_t i = 0; i < sizes.size(); i++) {
-      config << "output HEADLESS-" << (i + 1) << " resolution " << sizes[i] << " position " << x
-             << " 0\n";
-      x += atoi(sizes[i].c_str());
-   }
-   write_file(n.dir + "/config", config.str());
+   write_file(n.dir + "/config", config);
 
    std::string log = n.dir + "/sway.log";
-   n.pid = spawn_process({ "env", "-i", "PATH=/usr/bin:/bin", "HOME=" + n.runtime,
-                           "XDG_RUNTIME_DIR=" + n.runtime, "WLR_BACKENDS=headless",
-                           "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman",
-                           "WLR_HEADLESS_OUTPUTS=" + std::to_string(sizes.size()),
-                           "timeout", "1800", "unshare", "--user", "--map-user=1000",
-                           "--map-group=1000", "--", "sway", "-c", n.dir + "/config" },
-                         {}, log.c_str());
+   std::vector<std::string> argv = { "env", "-i", "PATH=/usr/bin:/bin", "HOME=" + n.runtime,
+                                     "XDG_RUNTIME_DIR=" + n.runtime, "WLR_LIBINPUT_NO_DEVICES=1",
+                                     "WLR_RENDERER=pixman" };
+   argv.insert(argv.end(), backend.begin(), backend.end());
+   argv.insert(argv.end(), { "timeout", "1800", "unshare", "--user", "--map-user=1000",
+                             "--map-group=1000", "--", "sway", "-c", n.dir + "/config" });
+   n.pid = spawn_process(argv, {}, log.c_str());
 
    /* both sockets: clients, and swaymsg */
    bool up = wait_for([&](std::string *seen) {
@@ -103,6 +101,80 @@ bool sway_start(sway_server *s, const std::vector<std::string> &sizes, std::stri
    }
    *s = n;
    return true;
+}
+
+bool sway_start(sway_server *s, const std::vector<std::string> &sizes, std::string *why)
+{
+   std::ostringstream config;
+   config << "xwayland disable\ndefault_border none\n";
+   int x = 0;
+   for (size_t i = 0; i < sizes.size(); i++) {
+      config << "output HEADLESS-" << (i + 1) << " resolution " << sizes[i] << " position " << x
+             << " 0\n";
+      x += atoi(sizes[i].c_str());
+   }
+   return launch(s, config.str(),
+                 { "WLR_BACKENDS=headless", "WLR_HEADLESS_OUTPUTS=" + std::to_string(sizes.size()) },
+                 why);
+}
+
+std::string sway_outputs(const sway_server &s)
+{
+   std::string out, list, line;
+   if (sway_run(s, { "swaymsg", "-p", "-t", "get_outputs" }, 20000, &out) != 0)
+      return list;
+   /* "Output NAME 'make model serial'" with " (inactive)" when off, then
+    * indented lines, "  Current mode: WxH @ ..." among them */
+   std::istringstream lines(out);
+   std::string name;
+   while (std::getline(lines, line)) {
+      char word[256];
+      int w, h;
+      if (line.compare(0, 7, "Output ") == 0) {
+         name.clear();
+         if (sscanf(line.c_str(), "Output %255s", word) == 1 &&
+             line.find("(inactive)") == std::string::npos)
+            name = word;
+      }
+      else if (!name.empty() && sscanf(line.c_str(), " Current mode: %dx%d", &w, &h) == 2) {
+         list += name + " " + std::to_string(w) + "x" + std::to_string(h) + "\n";
+         name.clear();
+      }
+   }
+   return list;
+}
+
+bool sway_start_nested(sway_server *s, const sway_server &outer, std::string *why)
+{
+   std::vector<std::string> names;
+   std::istringstream list(sway_outputs(outer));
+   std::string name, size, want;
+   while (list >> name >> size) {
+      names.push_back(name);
+      want += "WL-" + std::to_string(names.size()) + " " + size + "\n";
+   }
+   if (names.empty()) {
+      *why = "the outer sway lists no outputs";
+      return false;
+   }
+   /* the windows open on the focused output; all but the first move on */
+   sway_run(outer, { "swaymsg", "focus", "output", names[0] }, 20000);
+   if (!launch(s, "xwayland disable\ndefault_border none\n",
+               { "WLR_BACKENDS=wayland", "WAYLAND_DISPLAY=" + outer.runtime + "/" + outer.socket,
+                 "WLR_WL_OUTPUTS=" + std::to_string(names.size()) }, why))
+      return false;
+   bool placed = wait_for([&](std::string *seen) {
+      for (size_t i = 1; i < names.size(); i++)
+         sway_run(outer, { "swaymsg", "[title=\"wlroots - WL-" + std::to_string(i + 1) + "\"]",
+                           "move", "to", "output", names[i] }, 20000);
+      *seen = sway_outputs(*s);
+      return *seen == want;
+   }, 60000, why);
+   if (!placed) {
+      *why = "the nested outputs never became\n" + want + "but stayed\n" + *why + sway_log(*s);
+      sway_stop(s);
+   }
+   return placed;
 }
 
 void sway_stop(sway_server *s)

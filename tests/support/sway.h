@@ -1,6 +1,7 @@
 /* A private headless sway for tests, run in a user namespace (sway will
- * not run as root), with its own runtime folder; and reading its outputs
- * back with grim.
+ * not run as root), with its own runtime folder, and a sway nested in it
+ * whose outputs can really go; reading their outputs back with grim and
+ * get_outputs.
  */
 #ifndef LUMIDAISY_TEST_SWAY_H
 #define LUMIDAISY_TEST_SWAY_H
@@ -23,6 +24,22 @@ struct sway_server {
  *  Wayland and IPC sockets exist. False with the reason in *why.
  */
 bool sway_start(sway_server *s, const std::vector<std::string> &sizes, std::string *why);
+
+/* sway_start_nested:
+ *  Starts sway on its wayland backend as a client of outer: one output per
+ *  output of outer, WL-1, WL-2 ..., each a window alone on the outer
+ *  output of the same rank and of its size, placed left to right. Closing
+ *  such a window in outer really removes its output, as nothing can for
+ *  a headless output here. Waits until get_outputs lists them at those
+ *  sizes. False with the reason in *why.
+ */
+bool sway_start_nested(sway_server *s, const sway_server &outer, std::string *why);
+
+/* sway_outputs:
+ *  The active outputs as get_outputs lists them, one "NAME WxH" line each
+ *  (the current mode), in its order; empty when sway does not answer.
+ */
+std::string sway_outputs(const sway_server &s);
 
 /* sway_stop:
  *  Ends sway (SIGTERM, SIGKILL after a generous deadline), reaps it and
