@@ -24,6 +24,7 @@
 #define HIDDEN_WAIT_MS 60000   /* longest sleep while unseen; any event ends it */
 #define STALL_MS       1000    /* a step this late (a suspended machine): no catching up */
 #define FRAMES_PER_SECOND 60   /* the most frames a second, on an even grid */
+#define HALF_FRAME_MS (1000 / FRAMES_PER_SECOND / 2)   /* the least gap between two frames */
 
 /* One output's picture. */
 struct output_scene {
@@ -240,15 +241,6 @@ static long long whole_steps(long long ms)
    return ms / PACE_PERIOD_MS * rate + (ms % PACE_PERIOD_MS) * rate / PACE_PERIOD_MS;
 }
 
-/* step_moment:
- *  The first millisecond at which whole_steps reaches n (0 or more).
- */
-static long long step_moment(long long n)
-{
-   long long rate = pace_steps(speed);
-   return n / rate * PACE_PERIOD_MS + ((n % rate) * PACE_PERIOD_MS + rate - 1) / rate;
-}
-
 /* frame_at:
  *  The first moment of the frame grid (FRAMES_PER_SECOND frames a second,
  *  16 or 17 ms apart) at or after ms (0 or more).
@@ -385,7 +377,7 @@ int run_scenes(const presenter *chosen, const run_policy *pol)
          set_phase((int)(due % 256));
       }
       else if (due > steps) {
-         if (t - step_moment(steps + 1) > STALL_MS) {
+         if (t > STALL_MS && whole_steps(t - STALL_MS) > steps) {
             /* far behind (a suspended machine): one step, and the clock
              * starts again */
             ss_rotate();
@@ -405,8 +397,11 @@ int run_scenes(const presenter *chosen, const run_policy *pol)
          pr->palette(&frame);
       shown = frame;
       seen = 1;
-      /* with smooth every frame of the grid; else the first at the next step */
-      next_frame = frame_at(smooth ? t + 1 : step_moment(due + 1));
+      /* with smooth every frame of the grid, else the first at the next
+       * step; a frame drawn late passes the slot that would follow it
+       * closely */
+      long long after = smooth ? 1 : host_next_step_ms(t, speed);
+      next_frame = frame_at(t + (after > HALF_FRAME_MS ? after : HALF_FRAME_MS));
       wait = (int)(next_frame - t);
    }
    ss_set_cancel(NULL);

@@ -17,24 +17,6 @@ int palette_component_8(unsigned char byte)
    return _rgb_scale_6[component_6(byte)];
 }
 
-void palette_clamp(const RGB *src, RGB *dst)
-{
-   for (int i = 0; i < PAL_SIZE; i++) {
-      dst[i].r = (unsigned char)component_6(src[i].r);
-      dst[i].g = (unsigned char)component_6(src[i].g);
-      dst[i].b = (unsigned char)component_6(src[i].b);
-      dst[i].filler = 0;
-   }
-}
-
-void palette_to_xrgb(const RGB *pal, uint32_t table[256])
-{
-   for (int i = 0; i < 256; i++)
-      table[i] = 0xFF000000u | ((uint32_t)palette_component_8(pal[i].r) << 16) |
-                 ((uint32_t)palette_component_8(pal[i].g) << 8) |
-                 (uint32_t)palette_component_8(pal[i].b);
-}
-
 void palette_blend_xrgb(const RGB *from, const RGB *to, int frac, int one, uint32_t table[256])
 {
    for (int i = 0; i < 256; i++) {
@@ -48,6 +30,11 @@ void palette_blend_xrgb(const RGB *from, const RGB *to, int frac, int one, uint3
       }
       table[i] = c;
    }
+}
+
+void palette_to_xrgb(const RGB *pal, uint32_t table[256])
+{
+   palette_blend_xrgb(pal, pal, 0, 1, table);
 }
 
 int frame_colours_same(const frame_colours *a, const frame_colours *b)

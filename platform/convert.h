@@ -15,12 +15,6 @@
  */
 int palette_component_8(unsigned char byte);
 
-/* palette_clamp:
- *  Copies src to dst with every component byte read as a signed byte and
- *  clamped to 0..63, the scale the library takes. Fillers become 0.
- */
-void palette_clamp(const RGB *src, RGB *dst);
-
 /* palette_to_xrgb:
  *  The 256 entries of pal as XRGB8888 pixels 0xFFRRGGBB (the unused byte
  *  set, for compositors that read it as alpha), components as
