@@ -339,7 +339,6 @@ int run_scenes(const presenter *chosen, const run_policy *pol)
          steps = 0;
          next_frame = 0;
          wait = 0;
-         seen = 0;
          continue;
       }
       if (synced == 1) {
