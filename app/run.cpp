@@ -401,7 +401,9 @@ int run_scenes(const presenter *chosen, const run_policy *pol)
        * closely */
       long long after = smooth ? 1 : host_next_step_ms(t, speed);
       next_frame = frame_at(t + (after > HALF_FRAME_MS ? after : HALF_FRAME_MS));
-      wait = (int)(next_frame - t);
+      /* the wait from now: drawing took its time */
+      long long now = pol->clock_phase ? wall_ms() : steady_ms() - start;
+      wait = next_frame > now ? (int)(next_frame - now) : 0;
    }
    ss_set_cancel(NULL);
 
