@@ -1,14 +1,18 @@
 /* The loop of the displaying modes: one scene per output, built once and
  * shown through one palette that cycles at speed percent of
  * STEPS_PER_SECOND, by the steady clock from the run's start or, for
- * processes that must agree, by the wall clock. With smooth, the colours
- * shown between two steps are blended from one to the next, at about
- * FRAMES_PER_SECOND; p itself only ever holds whole steps.
+ * processes that must agree, by the wall clock. Frames come on an even
+ * grid of FRAMES_PER_SECOND; each shows the step due at its moment and,
+ * with smooth, that step blended the way into the next that the moment
+ * gives, at the display's precision (p itself only ever holds whole
+ * steps). A frame is made once, as one table of display colours, and is
+ * not drawn when its colours equal those shown last.
  */
 #include "app/host.h"
 #include "app/monitors.h"
 #include "app/run.h"
 #include "app/saver.h"
+#include "platform/convert.h"
 #include "platform/signals.h"
 #include "scene/cancel.h"
 #include "scene/scene.h"
@@ -19,7 +23,8 @@
 
 #define HIDDEN_WAIT_MS 60000   /* longest sleep while unseen; any event ends it */
 #define STALL_MS       1000    /* a step this late (a suspended machine): no catching up */
-#define FRAMES_PER_SECOND 60   /* the pace of the blended frames */
+#define FRAMES_PER_SECOND 60   /* the most frames a second, on an even grid */
+#define HALF_FRAME_MS (1000 / FRAMES_PER_SECOND / 2)   /* the least gap between two frames */
 
 /* One output's picture. */
 struct output_scene {
@@ -36,9 +41,10 @@ static int scene_count;
 static int pending;        /* events seen by the stop check, for the loop */
 static const output_scene *building;   /* the scene being built, for the stop check */
 static PALETTE gradient;   /* the palette as built: phase 0 */
-static PALETTE waiting;    /* black, index 255 white: the waiting text's */
-static PALETTE blended;    /* with smooth: the colours shown between steps */
-static int blended_frac;   /* how far blended is into its step, -1: not made */
+static frame_colours waiting;   /* black, index 255 white: the waiting text's */
+static frame_colours frame;     /* the colours of the frame being made */
+static frame_colours shown;     /* the colours shown last */
+static int held_phase;     /* the phase p holds by set_phase, -1: none */
 
 static long long steady_ms(void)
 {
@@ -122,7 +128,7 @@ static void show_waiting(output_scene *s)
    for (int i = 0; i < n; i++)
       textprintf_centre_ex(s->pic, font, (int)(mon[i].left + mon[i].right) / 2,
                            (int)(mon[i].top + mon[i].bottom) / 2, 255, -1, text);
-   pr->show(s->id, s->pic, waiting);
+   pr->show(s->id, s->pic, &waiting);
 }
 
 /* build_scene:
@@ -145,13 +151,35 @@ static int build_scene(output_scene *s)
 }
 
 /* set_phase:
- *  p becomes the gradient as built, turned by phase cycling steps.
+ *  p becomes the gradient as built, turned by phase cycling steps; nothing
+ *  is done when it holds that phase already.
  */
 static void set_phase(int phase)
 {
+   if (phase == held_phase)
+      return;
    memcpy(p, gradient, sizeof(PALETTE));
    for (int i = 0; i < phase; i++)
       ss_rotate();
+   held_phase = phase;
+}
+
+/* make_colours:
+ *  The frame's colours into out: p's, or with smooth p blended frac
+ *  (0..BLEND_ONE - 1) of the way to its next step, at 8 bits a channel;
+ *  the 6-bit palette beside them is blended on its own scale.
+ */
+static void make_colours(int frac, frame_colours *out)
+{
+   if (!smooth || frac <= 0) {
+      palette_to_xrgb(p, out->xrgb);
+      clamp_palette(p, out->pal);
+      return;
+   }
+   PALETTE next;
+   next_step(p, next);
+   palette_blend_xrgb(p, next, frac, BLEND_ONE, out->xrgb);
+   blend_step(p, frac, out->pal);
 }
 
 /* sync_scenes:
@@ -213,52 +241,43 @@ static int sync_scenes(void)
       /* a scene that follows the clock starts at the clock's phase */
       if (policy->clock_phase)
          set_phase(host_phase(wall_ms(), speed));
-      pr->show(s->id, s->pic, p);
+      make_colours(0, &frame);
+      pr->show(s->id, s->pic, &frame);
    }
    return built ? 2 : 0;
 }
 
 /* show_all:
- *  Every output's scene, whole, through pal.
+ *  Every output's scene, whole, through colours.
  */
-static void show_all(const RGB *pal)
+static void show_all(const frame_colours *colours)
 {
    for (int i = 0; i < scene_count; i++)
       if (scenes[i].built)
-         pr->show(scenes[i].id, scenes[i].pic, pal);
+         pr->show(scenes[i].id, scenes[i].pic, colours);
 }
 
-/* shown_palette:
- *  The palette to show frac (0..BLEND_ONE - 1) of the way into p's step:
- *  p itself without smooth; with it, blended, made anew when frac or the
- *  step (stepped non-zero) changed. *changed says whether it differs from
- *  the last one given.
+/* whole_steps:
+ *  The whole steps in ms (0 or more) milliseconds at the speed, exactly.
  */
-static const RGB *shown_palette(int frac, int stepped, int *changed)
+static long long whole_steps(long long ms)
 {
-   if (!smooth) {
-      *changed = stepped;
-      return p;
-   }
-   *changed = stepped || frac != blended_frac;
-   if (*changed) {
-      blend_step(p, frac, blended);
-      blended_frac = frac;
-   }
-   return blended;
+   long long rate = pace_steps(speed);
+   return ms / PACE_PERIOD_MS * rate + (ms % PACE_PERIOD_MS) * rate / PACE_PERIOD_MS;
 }
 
-/* frame_wait:
- *  wait (ms), cut with smooth to the next blended frame's moment after t
- *  on a grid of FRAMES_PER_SECOND (at least 1 ms away).
+/* frame_at:
+ *  The first moment of the frame grid (FRAMES_PER_SECOND frames a second,
+ *  16 or 17 ms apart) at or after ms (0 or more).
  */
-static int frame_wait(long long t, int wait)
+static long long frame_at(long long ms)
 {
-   if (!smooth)
-      return wait;
-   long long next = (t * FRAMES_PER_SECOND / 1000 + 1) * 1000 / FRAMES_PER_SECOND;
-   int frame = (next - t < 1) ? 1 : (int)(next - t);
-   return frame < wait ? frame : wait;
+   long long k = ms * FRAMES_PER_SECOND / 1000;
+   for (;; k++) {
+      long long at = (k * 1000 + FRAMES_PER_SECOND - 1) / FRAMES_PER_SECOND;
+      if (at >= ms)
+         return at;
+   }
 }
 
 /* save_picture:
@@ -299,7 +318,7 @@ int run_scenes(const presenter *chosen, const run_policy *pol)
    policy = pol;
    scene_count = 0;
    pending = 0;
-   blended_frac = -1;
+   held_phase = -1;
    if (pr->open(pol->target, pol->window, SAVER_TITLE, why, (int)sizeof(why)) != 0) {
       if (why[0])
          fprintf(stderr, "lumidaisy: %s\n", why);
@@ -308,17 +327,21 @@ int run_scenes(const presenter *chosen, const run_policy *pol)
       return quit_requested() ? 0 : 1;
    }
 
+   PALETTE text;
    for (int i = 0; i < PAL_SIZE; i++) {
-      waiting[i].r = waiting[i].g = waiting[i].b = (i == 255) ? 63 : 0;
-      waiting[i].filler = 0;
+      text[i].r = text[i].g = text[i].b = (i == 255) ? 63 : 0;
+      text[i].filler = 0;
    }
+   palette_to_xrgb(text, waiting.xrgb);
+   clamp_palette(text, waiting.pal);
    build_palette();
    memcpy(gradient, p, sizeof(PALETTE));
 
-   /* at speed 100 exactly today's 1000.0 / STEPS_PER_SECOND */
-   const double step_ms = (double)PACE_PERIOD_MS / (double)pace_steps(speed);
-   long long start = steady_ms(), steps = 0;
-   int result = 0, complete = 1, wait = 0, shown = -1, bits = 0;
+   /* Times are ms of the wall clock in a run that follows it, else of the
+    * steady clock from start; steps whole steps of that clock, and p in
+    * the other runs holds step `steps`. */
+   long long start = steady_ms(), steps = 0, next_frame = 0;
+   int result = 0, complete = 1, wait = 0, seen = 0, bits = 0;
 
    for (;;) {
       bits = pr->events(wait) | pending;
@@ -338,8 +361,8 @@ int run_scenes(const presenter *chosen, const run_policy *pol)
           * and the steps count from the picture's showing */
          start = steady_ms();
          steps = 0;
+         next_frame = 0;
          wait = 0;
-         blended_frac = -1;
          continue;
       }
       if (synced == 1) {
@@ -360,48 +383,51 @@ int run_scenes(const presenter *chosen, const run_policy *pol)
       }
 
       if (bits & PRESENT_HIDDEN) {
-         shown = -1;
+         seen = 0;
          wait = HIDDEN_WAIT_MS;
          continue;
       }
 
-      if (pol->clock_phase) {
-         long long now = wall_ms();
-         int phase = host_phase(now, speed), changed;
-         if (phase != shown)
-            set_phase(phase);
-         const RGB *pal = shown_palette(host_fraction(now, speed), phase != shown, &changed);
-         if (shown < 0 || (bits & PRESENT_EXPOSED))
-            show_all(pal);
-         else if (changed)
-            pr->palette(pal);
-         shown = phase;
-         wait = frame_wait(now, host_next_step_ms(now, speed));
+      /* a frame on the grid, or at once for a part that needs the picture
+       * again */
+      long long t = pol->clock_phase ? wall_ms() : steady_ms() - start;
+      if (t < next_frame && !(bits & PRESENT_EXPOSED)) {
+         wait = (int)(next_frame - t);
          continue;
       }
-
-      if (shown < 0 || (bits & PRESENT_EXPOSED))
-         show_all((smooth && blended_frac >= 0) ? blended : p);
-      shown = 0;
-      long long due = start + (long long)((steps + 1) * step_ms);
-      long long t = steady_ms();
-      int stepped = 0, changed;
-      if (t >= due) {
-         ss_update(FALSE);
-         stepped = 1;
-         steps++;
-         if (t - due > STALL_MS) {
-            start = t;
-            steps = 0;
-         }
-         due = start + (long long)((steps + 1) * step_ms);
+      long long due = whole_steps(t);
+      if (pol->clock_phase) {
+         set_phase((int)(due % 256));
       }
-      long long from = start + (long long)(steps * step_ms);
-      int frac = (t > from && due > from) ? (int)((t - from) * BLEND_ONE / (due - from)) : 0;
-      const RGB *pal = shown_palette(frac < BLEND_ONE ? frac : BLEND_ONE - 1, stepped, &changed);
-      if (changed)
-         pr->palette(pal);
-      wait = frame_wait(t, (int)(due > t ? due - t : 0));
+      else if (due > steps) {
+         if (t > STALL_MS && whole_steps(t - STALL_MS) > steps) {
+            /* far behind (a suspended machine): one step, and the clock
+             * starts again */
+            ss_rotate();
+            start += t;
+            t = due = 0;
+         }
+         else {
+            for (long long k = (due - steps) % 256; k > 0; k--)
+               ss_rotate();
+         }
+         steps = due;
+      }
+      make_colours(smooth ? host_fraction(t, speed) : 0, &frame);
+      if (!seen || (bits & PRESENT_EXPOSED))
+         show_all(&frame);
+      else if (!frame_colours_same(&frame, &shown))
+         pr->palette(&frame);
+      shown = frame;
+      seen = 1;
+      /* with smooth every frame of the grid, else the first at the next
+       * step; a frame drawn late passes the slot that would follow it
+       * closely */
+      long long after = smooth ? 1 : host_next_step_ms(t, speed);
+      next_frame = frame_at(t + (after > HALF_FRAME_MS ? after : HALF_FRAME_MS));
+      /* the wait from now: drawing took its time */
+      long long now = pol->clock_phase ? wall_ms() : steady_ms() - start;
+      wait = next_frame > now ? (int)(next_frame - now) : 0;
    }
 
    /* a scene cut short is no picture, and a run told to end by a signal

@@ -1,7 +1,8 @@
-/* One full-screen cycling step without its waits: the rotation of p and
- * the X11 presenter showing the picture through it, which turns the whole
- * 8-bit picture into the display's true-colour pixels and puts them on
- * the screen. Measured on a private Xvfb next to a plain 8-bit to 32-bit
+/* One full-screen cycling step without its waits: the rotation of p, the
+ * frame's colours made from it (/1: blended half-way to the next step, as
+ * smooth makes them) and the X11 presenter showing the picture through
+ * them, which turns the whole 8-bit picture into the display's true-colour
+ * pixels and puts them on the screen. Measured on a private Xvfb next to a plain 8-bit to 32-bit
  * conversion of the same frame through a 256-entry table, so the figures
  * read as ratios. (The common conversion alone is bench_wayland's step.)
  */
@@ -69,6 +70,23 @@ const presenter *x11_presenter(void)
    return NULL;
 }
 
+/* frame_of:
+ *  The frame's colours from p: whole, or blended half-way to the next
+ *  step.
+ */
+void frame_of(int blended, frame_colours *out)
+{
+   if (!blended) {
+      palette_to_xrgb(p, out->xrgb);
+      clamp_palette(p, out->pal);
+      return;
+   }
+   PALETTE next;
+   next_step(p, next);
+   palette_blend_xrgb(p, next, BLEND_ONE / 2, BLEND_ONE, out->xrgb);
+   blend_step(p, BLEND_ONE / 2, out->pal);
+}
+
 /* BM_FullscreenStep:
  *  A w x h picture in the top left of the full-screen window, stepped.
  */
@@ -88,12 +106,15 @@ void BM_FullscreenStep(benchmark::State &state)
       return;
    }
    BITMAP *pic = create_bitmap_ex(8, w, h);
+   frame_colours colours;
    fill_scene(pic);
-   pr->show(0, pic, p);
+   frame_of(0, &colours);
+   pr->show(0, pic, &colours);
 
    for (auto _ : state) {
       ss_rotate();
-      pr->palette(p);
+      frame_of((int)state.range(2), &colours);
+      pr->palette(&colours);
    }
    state.SetItemsProcessed(state.iterations() * (int64_t)w * h);
 
@@ -131,7 +152,8 @@ void BM_Convert8To32(benchmark::State &state)
 }
 
 BENCHMARK(BM_Convert8To32)->Args({ 1920, 1080 })->Args({ 3840, 2160 })->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FullscreenStep)->Args({ 1920, 1080 })->Args({ 3840, 2160 })->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullscreenStep)->Args({ 1920, 1080, 0 })->Args({ 1920, 1080, 1 })
+   ->Args({ 3840, 2160, 0 })->Args({ 3840, 2160, 1 })->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -61,8 +61,10 @@ void BM_WaylandStep(benchmark::State &state)
    fill_scene(bmp);
 
    for (auto _ : state) {
+      uint32_t table[256];
       ss_update(FALSE);
-      convert_bitmap_xrgb(bmp, p, out.data(), (ptrdiff_t)w * 4, w, h);
+      palette_to_xrgb(p, table);
+      convert_bitmap_xrgb(bmp, table, out.data(), (ptrdiff_t)w * 4, w, h);
       benchmark::DoNotOptimize(out.data());
       benchmark::ClobberMemory();
    }

@@ -1,6 +1,8 @@
 /* The 8-bit picture through the palette into a display's pixels. */
 #include "platform/convert.h"
 
+#include <string.h>
+
 /* component_6:
  *  A palette byte read as signed and clamped to the 0..63 scale.
  */
@@ -15,22 +17,39 @@ int palette_component_8(unsigned char byte)
    return _rgb_scale_6[component_6(byte)];
 }
 
-void palette_clamp(const RGB *src, RGB *dst)
+void palette_blend_xrgb(const RGB *from, const RGB *to, int frac, int one, uint32_t table[256])
 {
-   for (int i = 0; i < PAL_SIZE; i++) {
-      dst[i].r = (unsigned char)component_6(src[i].r);
-      dst[i].g = (unsigned char)component_6(src[i].g);
-      dst[i].b = (unsigned char)component_6(src[i].b);
-      dst[i].filler = 0;
+   for (int i = 0; i < 256; i++) {
+      const unsigned char a[3] = { from[i].r, from[i].g, from[i].b };
+      const unsigned char b[3] = { to[i].r, to[i].g, to[i].b };
+      uint32_t c = 0xFFu;
+      for (int k = 0; k < 3; k++) {
+         int v = (palette_component_8(a[k]) * (one - frac) + palette_component_8(b[k]) * frac +
+                  one / 2) / one;
+         c = (c << 8) | (uint32_t)v;
+      }
+      table[i] = c;
    }
 }
 
 void palette_to_xrgb(const RGB *pal, uint32_t table[256])
 {
-   for (int i = 0; i < 256; i++)
-      table[i] = 0xFF000000u | ((uint32_t)palette_component_8(pal[i].r) << 16) |
-                 ((uint32_t)palette_component_8(pal[i].g) << 8) |
-                 (uint32_t)palette_component_8(pal[i].b);
+   palette_blend_xrgb(pal, pal, 0, 1, table);
+}
+
+int frame_colours_same(const frame_colours *a, const frame_colours *b)
+{
+   return memcmp(a->xrgb, b->xrgb, sizeof(a->xrgb)) == 0 &&
+          memcmp(a->pal, b->pal, sizeof(a->pal)) == 0;
+}
+
+/* host_little_endian:
+ *  Non-zero on a host that keeps the lowest byte first.
+ */
+static int host_little_endian(void)
+{
+   const uint16_t probe = 1;
+   return *(const unsigned char *)&probe;
 }
 
 /* convert_rows:
@@ -75,6 +94,25 @@ void convert_8_to_8(const uint8_t *src, ptrdiff_t src_stride, void *dst, ptrdiff
    convert_rows(src, src_stride, dst, dst_stride, w, h, table);
 }
 
+/* convert_8_to_24:
+ *  The conversion into 3-byte pixels, each the low three bytes of its
+ *  table value in the host's byte order.
+ */
+static void convert_8_to_24(const uint8_t *src, ptrdiff_t src_stride, void *dst,
+                            ptrdiff_t dst_stride, int w, int h, const uint32_t table[256])
+{
+   const int low = host_little_endian() ? 0 : 1;   /* where the low three bytes begin */
+
+   if (w <= 0 || h <= 0)
+      return;
+   for (int y = 0; y < h; y++) {
+      const uint8_t *s = src + y * src_stride;
+      uint8_t *d = (uint8_t *)dst + y * dst_stride;
+      for (int x = 0; x < w; x++)
+         memcpy(d + 3 * x, (const uint8_t *)&table[s[x]] + low, 3);
+   }
+}
+
 int convert_8_to_pixels(const uint8_t *src, ptrdiff_t src_stride, void *dst,
                         ptrdiff_t dst_stride, int w, int h, const unsigned long table[256],
                         int bytes)
@@ -84,6 +122,12 @@ int convert_8_to_pixels(const uint8_t *src, ptrdiff_t src_stride, void *dst,
       for (int i = 0; i < 256; i++)
          t[i] = (uint32_t)table[i];
       convert_8_to_32(src, src_stride, dst, dst_stride, w, h, t);
+   }
+   else if (bytes == 3) {
+      uint32_t t[256];
+      for (int i = 0; i < 256; i++)
+         t[i] = (uint32_t)table[i];
+      convert_8_to_24(src, src_stride, dst, dst_stride, w, h, t);
    }
    else if (bytes == 2) {
       uint16_t t[256];
@@ -109,15 +153,13 @@ ptrdiff_t bitmap_stride(BITMAP *bmp)
    return bmp->h > 1 ? bmp->line[1] - bmp->line[0] : 0;
 }
 
-void convert_bitmap_xrgb(BITMAP *bmp, const RGB *pal, uint32_t *dst, ptrdiff_t dst_stride,
-                         int w, int h)
+void convert_bitmap_xrgb(BITMAP *bmp, const uint32_t table[256], uint32_t *dst,
+                         ptrdiff_t dst_stride, int w, int h)
 {
-   uint32_t table[256];
    int cw = bmp->w < w ? bmp->w : w;
    int ch = bmp->h < h ? bmp->h : h;
 
    if (cw <= 0 || ch <= 0)
       return;
-   palette_to_xrgb(pal, table);
    convert_8_to_32(bmp->line[0], bitmap_stride(bmp), dst, dst_stride, cw, ch, table);
 }

@@ -11,6 +11,7 @@
 #ifndef LUMIDAISY_PRESENT_H
 #define LUMIDAISY_PRESENT_H
 
+#include "platform/convert.h"
 #include "platform/winapi.h"
 
 /* What a presenter is opened on. */
@@ -65,13 +66,14 @@ struct presenter {
     * returned, CHANGED at the latest when outputs is next called. */
    int (*events)(int wait_ms);
 
-   /* show: the whole of the 8-bit pic, the output's size, through pal
-    * (0..63, bytes read as signed and clamped) on output id. The presenter
-    * keeps pic for present_palette until it is shown another or closed. */
-   void (*show)(int id, BITMAP *pic, const RGB *pal);
+   /* show: the whole of the 8-bit pic, the output's size, on output id,
+    * each index shown as colours gives it (colours->xrgb; colours->pal
+    * where the display takes only a 6-bit palette). The presenter keeps
+    * pic for palette until it is shown another or closed. */
+   void (*show)(int id, BITMAP *pic, const frame_colours *colours);
 
-   /* palette: every output's last picture through a changed pal. */
-   void (*palette)(const RGB *pal);
+   /* palette: every output's last picture through changed colours. */
+   void (*palette)(const frame_colours *colours);
 
    /* close: removes what open made, gives the keyboard and the pointer
     * back and disconnects. Safe when open failed. */

@@ -42,6 +42,14 @@ void ss_rotate(void)
    }
 }
 
+void next_step(const RGB *pal, RGB *out)
+{
+   int shift = (direction == 1) ? 1 : PAL_SIZE - 1;
+
+   for (int i = 0; i < PAL_SIZE; i++)
+      out[i] = pal[(i + shift) % PAL_SIZE];
+}
+
 static int clamp_component(unsigned char byte)
 {
    int v = (signed char)byte;

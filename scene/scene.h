@@ -62,6 +62,11 @@ void build_palette(void);
  */
 void ss_rotate(void);
 
+/* next_step:
+ *  pal turned once as ss_rotate turns p, into out (whole entries, raw).
+ */
+void next_step(const RGB *pal, RGB *out);   /* out is not pal */
+
 /* blend_step:
  *  The palette shown frac / BLEND_ONE (0..BLEND_ONE) of the way from pal
  *  to its next step (pal turned once as ss_rotate turns p) into out. Each

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <string.h>
+#include <string>
 #include <vector>
 
 /* widened:
@@ -148,6 +149,34 @@ TEST_P(ConvertSizes, EveryPixelItsColourAndNothingElse)
    }
 }
 
+/* Three-byte pixels (a 24-bit screen): each the low three bytes of its
+ * index's value, lowest first, and nothing beside the w x h pixels. */
+TEST(Convert, ThreeBytePixelsAreTheLowBytes)
+{
+   unsigned long table[256];
+   const int w = 7, h = 5, sstride = 9, dstride = w * 3 + 4;
+   uint8_t src[sstride * h];
+   std::vector<uint8_t> dst((size_t)dstride * h + 8, 0x5A);
+
+   for (int i = 0; i < 256; i++)
+      table[i] = 0xEE000000ul | (unsigned long)(i * 0x010305);
+   for (int i = 0; i < sstride * h; i++)
+      src[i] = (uint8_t)(i * 37 + 11);
+   ASSERT_EQ(convert_8_to_pixels(src, sstride, dst.data(), dstride, w, h, table, 3), 0);
+   for (int y = 0; y < h; y++)
+      for (int x = 0; x < dstride; x++) {
+         uint8_t got = dst[(size_t)y * dstride + x];
+         if (x >= w * 3) {
+            ASSERT_EQ(got, 0x5A) << "padding " << x << "," << y << " written";
+            continue;
+         }
+         unsigned long v = table[src[y * sstride + x / 3]];
+         ASSERT_EQ(got, (uint8_t)(v >> (8 * (x % 3)))) << "byte " << x << "," << y;
+      }
+   for (size_t i = (size_t)dstride * h; i < dst.size(); i++)
+      ASSERT_EQ(dst[i], 0x5A) << "written past the picture";
+}
+
 /* Pixel sizes it has no conversion for are refused, nothing written. */
 TEST(Convert, OtherPixelSizesAreRefused)
 {
@@ -157,7 +186,7 @@ TEST(Convert, OtherPixelSizesAreRefused)
 
    for (int i = 0; i < 256; i++)
       table[i] = 0x010203ul * (unsigned long)i;
-   for (int bytes : { 0, 3, 5, 8 }) {
+   for (int bytes : { 0, 5, 8 }) {
       memset(dst, 0x5A, sizeof(dst));
       EXPECT_EQ(convert_8_to_pixels(src, 3, dst, 9, 3, 2, table, bytes), -1) << bytes;
       for (uint8_t d : dst)
@@ -176,6 +205,75 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ConvertSizes, ::testing::Values(
    convert_case{ 5, 0, 0, 2 },
    convert_case{ -3, 4, 0, 0 }
 ));
+
+/* The colours between two steps at the display's precision: entry 5 of a
+ * palette blended frac / BLEND_ONE of the way to its next step (from the
+ * entry above for direction 1, below for any other), each component
+ * clamped to 0..63 and widened as shown, blended linearly and rounded half
+ * up; red carries the case, green and blue stay 0 and 63. The values in
+ * the table are worked out by hand from the widened ends (10 shows as 40,
+ * 11 as 44, 20 as 81, 40 as 162, 63 as 255).
+ */
+TEST(Blend, ColoursAtTheDisplaysPrecision)
+{
+   struct { int direction, frac; unsigned char a, b; int expected; } cases[] = {
+      { 1, 0,         10, 20, 40 },
+      { 1, BLEND_ONE, 10, 20, 81 },
+      { 1, 128,       10, 20, 61 },    /* 60.5 rounds up */
+      { 1, 64,        10, 11, 41 },    /* four levels between two 6-bit ones */
+      { 1, 128,       10, 11, 42 },
+      { 1, 192,       10, 11, 43 },
+      { 1, 1,         0,  63, 1 },     /* 0.996 */
+      { 1, 255,       0,  63, 254 },   /* 254.004 */
+      { 1, 64,        63, 0,  191 },   /* falling: 191.25 */
+      { 1, 128,       255, 64, 128 },  /* -1 shows as 0, 64 as 63: 127.5 */
+      { 1, 128,       200, 130, 0 },   /* both below 0 as signed bytes */
+      { 1, 64,        100, 200, 191 }, /* 100 shows as 63, 200 as 0 */
+      { 0, 128,       10, 20, 61 },    /* the other way: from the entry below */
+      { 7, 64,        40, 0, 122 },    /* 121.5 rounds up */
+   };
+   for (const auto &c : cases) {
+      PALETTE pal, next, before;
+      uint32_t table[256];
+      memset(pal, 0, sizeof(pal));
+      for (int i = 0; i < 256; i++)
+         pal[i].b = 63;
+      direction = c.direction;
+      int from = (c.direction == 1) ? 6 : 4;   /* where entry 5's next colour comes from */
+      pal[5].r = c.a;
+      pal[from].r = c.b;
+      memcpy(before, pal, sizeof(pal));
+      next_step(pal, next);
+      palette_blend_xrgb(pal, next, c.frac, BLEND_ONE, table);
+      SCOPED_TRACE("direction " + std::to_string(c.direction) + " frac " + std::to_string(c.frac) +
+                   " from " + std::to_string(c.a) + " to " + std::to_string(c.b));
+      EXPECT_EQ(table[5], 0xFF0000FFu | ((uint32_t)c.expected << 16));
+      EXPECT_EQ(memcmp(pal, before, sizeof(pal)), 0);
+   }
+}
+
+/* The ends of the blend are the two steps as they show without it. */
+TEST(Blend, EndsAreTheStepsThemselves)
+{
+   RGB pal[256];
+   uint32_t got[256], expected[256];
+   test_palette(pal);
+   pal[9].r = 255;
+   pal[9].g = 70;
+   for (int d : { 1, 0 }) {
+      PALETTE next;
+      direction = d;
+      next_step(pal, next);
+      palette_blend_xrgb(pal, next, 0, BLEND_ONE, got);
+      palette_to_xrgb(pal, expected);
+      EXPECT_EQ(memcmp(got, expected, sizeof(got)), 0) << "direction " << d;
+      palette_blend_xrgb(pal, next, BLEND_ONE, BLEND_ONE, got);
+      memcpy(p, pal, sizeof(PALETTE));
+      ss_rotate();
+      palette_to_xrgb(p, expected);
+      EXPECT_EQ(memcmp(got, expected, sizeof(got)), 0) << "direction " << d;
+   }
+}
 
 /* The step as the saver runs it: after k rotations every pixel shows the
  * colour of entry index + k (direction 1), wrapping from 255 to 0, and 256
@@ -197,10 +295,13 @@ TEST(Convert, RotatedPaletteWrapsRound)
    palette_to_xrgb(start, table);
 
    std::vector<uint32_t> first(37 * 11), now(37 * 11);
-   convert_bitmap_xrgb(bmp, p, first.data(), 37 * 4, 37, 11);
+   uint32_t shown[256];
+   palette_to_xrgb(p, shown);
+   convert_bitmap_xrgb(bmp, shown, first.data(), 37 * 4, 37, 11);
    for (int k = 1; k <= 256; k++) {
       ss_rotate();
-      convert_bitmap_xrgb(bmp, p, now.data(), 37 * 4, 37, 11);
+      palette_to_xrgb(p, shown);
+      convert_bitmap_xrgb(bmp, shown, now.data(), 37 * 4, 37, 11);
       for (int y = 0; y < 11; y++)
          for (int x = 0; x < 37; x++)
             ASSERT_EQ(now[y * 37 + x], table[(bmp->line[y][x] + k) & 255])
@@ -226,13 +327,13 @@ TEST(Convert, BitmapIsCutToTheBuffer)
    fill_pattern(big, 1);
 
    std::vector<uint32_t> dst(8 * 5, 0x12345678u);
-   convert_bitmap_xrgb(big, pal, dst.data(), 8 * 4, 8, 5);
+   convert_bitmap_xrgb(big, table, dst.data(), 8 * 4, 8, 5);
    for (int y = 0; y < 5; y++)
       for (int x = 0; x < 8; x++)
          ASSERT_EQ(dst[y * 8 + x], table[big->line[y][x]]);
 
    std::fill(dst.begin(), dst.end(), 0x12345678u);
-   convert_bitmap_xrgb(part, pal, dst.data(), 8 * 4, 8, 5);
+   convert_bitmap_xrgb(part, table, dst.data(), 8 * 4, 8, 5);
    for (int y = 0; y < 5; y++)
       for (int x = 0; x < 8; x++) {
          if (x < 6 && y < 4)

@@ -3,7 +3,8 @@
  * flag or settings file, out-of-range values repaired), in the full-screen
  * mode the steps shown between two reads follow it by the run's own
  * clock, and with smooth the frames between two steps show the linear
- * blend of the two.
+ * blend of the two at 8 bits a channel, most of them colours that neither
+ * step shows.
  */
 #include "tests/support/evidence.h"
 #include "tests/support/process.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <signal.h>
@@ -66,9 +68,9 @@ struct screen_read {
 };
 
 /* The colour a 0..63 component shows as on a true-colour screen. */
-uint32_t widen(int c)
+int widen(int c)
 {
-   return (uint32_t)((c << 2) | (c >> 4));
+   return (c << 2) | (c >> 4);
 }
 
 int clamp63(unsigned char byte)
@@ -77,29 +79,51 @@ int clamp63(unsigned char byte)
    return v < 0 ? 0 : (v > 63 ? 63 : v);
 }
 
+long long floor_div(long long a, long long b)
+{
+   long long q = a / b;
+   return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+
 /* blend_explains:
- *  The fraction f (0..1024, in 1024ths of a step) for which every pixel of
- *  px is the scene's colour at step k blended f of the way to step k + 1
- *  (each component clamped, blended linearly, rounded half up), the
- *  least that does; -1 when none does.
+ *  The least fraction f (0..1024, in 1024ths of a step) for which every
+ *  pixel of px is, within rounding (half a level), the scene's colour at
+ *  step k blended f of the way to step k + 1 at 8 bits a channel (each
+ *  component clamped to 0..63 and widened as shown, then blended
+ *  linearly); -1 when none is. An index shown in two colours is none.
  */
 int blend_explains(const rendered_scene &s, const std::vector<uint32_t> &px, int k)
 {
    const unsigned char *raw = (const unsigned char *)s.raw_palette.data();
-   for (int f = 0; f <= 1024; f++) {
-      bool all = true;
-      for (size_t n = 0; all && n < px.size(); n++) {
-         int i = s.index[n];
-         const unsigned char *a = raw + 4 * ((i + k) & 255), *b = raw + 4 * ((i + k + 1) & 255);
-         uint32_t c = 0;
-         for (int j = 0; j < 3; j++)
-            c = (c << 8) | widen((clamp63(a[j]) * (1024 - f) + clamp63(b[j]) * f + 512) / 1024);
-         all = px[n] == c;
-      }
-      if (all)
-         return f;
+   long long seen[256];
+   for (long long &v : seen)
+      v = -1;
+   for (size_t n = 0; n < px.size(); n++) {
+      int i = s.index[n];
+      if (seen[i] >= 0 && seen[i] != (long long)(px[n] & 0xFFFFFF))
+         return -1;
+      seen[i] = px[n] & 0xFFFFFF;
    }
-   return -1;
+   long long lo = 0, hi = 1024;
+   for (int i = 0; i < 256 && lo <= hi; i++) {
+      if (seen[i] < 0)
+         continue;
+      const unsigned char *a = raw + 4 * ((i + k) & 255), *b = raw + 4 * ((i + k + 1) & 255);
+      for (int j = 0; j < 3; j++) {
+         /* |1024 * (shown - a8) - (b8 - a8) * f| <= 512 */
+         long long a8 = widen(clamp63(a[j])), d = widen(clamp63(b[j])) - a8;
+         long long t = 1024 * (((seen[i] >> (16 - 8 * j)) & 255) - a8);
+         if (d == 0) {
+            if (t != 0)
+               return -1;
+            continue;
+         }
+         long long x = d > 0 ? t - 512 : -t - 512, y = d > 0 ? t + 512 : -t + 512, m = d > 0 ? d : -d;
+         lo = std::max(lo, -floor_div(-x, m));
+         hi = std::min(hi, floor_div(y, m));
+      }
+   }
+   return lo <= hi ? (int)lo : -1;
 }
 
 class Speed : public ::testing::Test {
@@ -190,21 +214,25 @@ protected:
       return ok;
    }
 
-   /* expect_blended_reads: reads pid's screen (timed by clock) until three
-    * reads show colours that are neither step's, while pid runs. Every
-    * read must be some step blended a fraction of the way to the next, as
-    * explain finds it: the fraction, or -1 with the steps it tried in its
-    * note; until the first explained read, the scene may not be shown
-    * yet. */
+   /* expect_blended_reads: reads pid's screen (timed by clock) READS
+    * times, at least READ_GAP_MS apart, while pid runs. Every read must
+    * be some step blended a fraction of the way to the next, as explain
+    * finds it: the fraction, or -1 with the steps it tried in its note;
+    * until the first explained read, the scene may not be shown yet. Most
+    * reads must show colours that are neither step's. */
    void expect_blended_reads(pid_t pid, long long (*clock)(void),
                              const std::function<int(const screen_read &, std::string *)> &explain)
    {
+      const int READS = 40, READ_GAP_MS = 100;
       std::string seen;
       int reads = 0, between = 0;
+      long long last = 0;
       EXPECT_TRUE(wait_for([&](std::string *note) {
          screen_read r;
          if (process_ended(pid, "the program", note))
             return true;
+         EXPECT_TRUE(wait_until([&] { return steady_ms() >= last + READ_GAP_MS; }, 60000));
+         last = steady_ms();
          if (!read_screen(clock, &r))
             return false;
          std::string tried;
@@ -218,8 +246,9 @@ protected:
          reads++;
          between += fraction > 0 && fraction < 1024 && scene_step(scene, r.px, W, 0, 0) < 0;
          *note = std::to_string(reads) + " reads, " + std::to_string(between) + " between steps";
-         return between >= 3 || ::testing::Test::HasFailure();
-      }, 60000, &seen)) << seen << "\n" << read_file(tmp + "/out.txt");
+         return reads >= READS || ::testing::Test::HasFailure();
+      }, 120000, &seen)) << seen << "\n" << read_file(tmp + "/out.txt");
+      EXPECT_GT(2 * between, reads) << seen;
       EXPECT_FALSE(process_ended(pid, "the program", &seen)) << seen;
    }
 };
@@ -339,8 +368,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, FullScreenSpeed, ::testing::ValuesIn(full_screen
                          [](const ::testing::TestParamInfo<speed_case> &i) { return std::string(i.param.name); });
 
 /* With smooth, every read is explained by a step blended some fraction of
- * the way to the next, with the step the clock gives; several reads show
- * colours that are neither step's. */
+ * the way to the next at 8 bits a channel, with the step the clock gives;
+ * most reads show colours that are neither step's. */
 TEST_F(Speed, SmoothFramesAreTheLinearBlendOfTwoSteps)
 {
    pid_t pid = start({ "--root", "--speed", "25", "--smooth" }, "");
@@ -357,7 +386,7 @@ TEST_F(Speed, SmoothFramesAreTheLinearBlendOfTwoSteps)
 }
 
 /* The same in the full-screen mode, paced by the run's own clock: every
- * read is some step blended some way to the next, several are between. */
+ * read is some step blended some way to the next, most are between. */
 TEST_F(Speed, FullScreenSmoothFramesAreTheLinearBlendOfTwoSteps)
 {
    pid_t pid = start({ "/s" }, "speed = 25\nsmooth = 1\n");

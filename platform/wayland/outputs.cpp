@@ -43,9 +43,9 @@ struct output {
    int refused;                   /* no buffers of that size could be had */
    struct wl_callback *frame;     /* the compositor has not yet asked for the next picture */
    BITMAP *pic;                   /* the picture to show once it asks, NULL: none waiting */
-   PALETTE pal;                   /* and its palette */
+   uint32_t colours[256];         /* and its colours (XRGB8888) */
    BITMAP *last_pic;              /* the picture last shown (NULL: none, or gone) */
-   PALETTE last_pal;              /* and its palette */
+   uint32_t last_colours[256];    /* and its colours */
    struct _ld_wl_buffer_set buffers;
 };
 
@@ -453,9 +453,9 @@ static int commit(struct output *o)
    if (!b)
       return 0;
 
-   convert_bitmap_xrgb(o->pic, o->pal, b->pixels, o->buffers.stride, o->w, o->h);
+   convert_bitmap_xrgb(o->pic, o->colours, b->pixels, o->buffers.stride, o->w, o->h);
    o->last_pic = o->pic;
-   memcpy(o->last_pal, o->pal, sizeof(PALETTE));
+   memcpy(o->last_colours, o->colours, sizeof(o->colours));
    o->pic = NULL;
    if (_ld_wl.compositor_version >= 3)
       wl_surface_set_buffer_scale(o->surface, o->buffer_scale);
@@ -469,7 +469,7 @@ static int commit(struct output *o)
    return 1;
 }
 
-int output_show(int id, BITMAP *bmp, const RGB *pal)
+int output_show(int id, BITMAP *bmp, const uint32_t *colours)
 {
    struct output *o = NULL;
 
@@ -479,10 +479,10 @@ int output_show(int id, BITMAP *bmp, const RGB *pal)
    if (!o || !o->surface || o->w <= 0 || o->refused || !bmp || bmp->w != o->w || bmp->h != o->h)
       return 0;
    /* the picture shown last, shown again: nothing new for the compositor */
-   if (!o->pic && bmp == o->last_pic && memcmp(pal, o->last_pal, sizeof(PALETTE)) == 0)
+   if (!o->pic && bmp == o->last_pic && memcmp(colours, o->last_colours, sizeof(o->colours)) == 0)
       return 0;
    o->pic = bmp;
-   memcpy(o->pal, pal, sizeof(PALETTE));
+   memcpy(o->colours, colours, sizeof(o->colours));
    return commit(o);
 }
 

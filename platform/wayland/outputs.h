@@ -6,6 +6,8 @@
 
 #include "platform/winapi.h"
 
+#include <stdint.h>
+
 #define OUTPUTS_MAX      64   /* outputs served at once */
 #define OUTPUTS_GONE     1    /* the compositor went away */
 #define OUTPUTS_INPUT    2    /* a key or button press, scroll, pointer movement */
@@ -40,16 +42,17 @@ int outputs_events(int wait_ms);
  * many. */
 int outputs_list(int *ids, RECT *places, int max);
 
-/* output_show: the whole of the 8-bit bmp (the surface's size) through pal
- * (0..63, bytes read as signed and clamped) on output id. The compositor
- * paces the pictures: while it has not asked for the output's next frame
- * (or holds all its buffers), bmp and pal are kept, the latest replacing
+/* output_show: the whole of the 8-bit bmp (the surface's size) on output
+ * id, each index shown as the colour colours (256 XRGB8888 pixels) gives
+ * it. The compositor paces the pictures: while it has not asked for the
+ * output's next frame (or holds all its buffers), bmp and its colours are
+ * kept, the latest replacing
  * any earlier, and shown once it asks; bmp must live until it is shown
  * another, its output changes size or goes, or the outputs close. The
- * picture and palette shown last, given again with none kept, are not
+ * picture and colours shown last, given again with none kept, are not
  * sent again. 1 when shown at once; 0 when kept, not sent again, or when
  * bmp is not the surface's size (dropped). */
-int output_show(int id, BITMAP *bmp, const RGB *pal);
+int output_show(int id, BITMAP *bmp, const uint32_t *colours);
 
 /* outputs_waiting: non-zero while there is an output listed and every
  * one has a picture kept because the compositor has not asked for a frame

@@ -75,7 +75,7 @@ static int wl_events(int wait_ms)
    return out;
 }
 
-static void wl_show(int id, BITMAP *pic, const RGB *pal)
+static void wl_show(int id, BITMAP *pic, const frame_colours *colours)
 {
    int i = 0;
 
@@ -87,13 +87,13 @@ static void wl_show(int id, BITMAP *pic, const RGB *pal)
       shown[i].id = id;
       shown[i].pic = pic;
    }
-   output_show(id, pic, pal);
+   output_show(id, pic, colours->xrgb);
 }
 
-static void wl_palette(const RGB *pal)
+static void wl_palette(const frame_colours *colours)
 {
    for (int i = 0; i < shown_count; i++)
-      output_show(shown[i].id, shown[i].pic, pal);
+      output_show(shown[i].id, shown[i].pic, colours->xrgb);
 }
 
 static void wl_close(void)

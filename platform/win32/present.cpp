@@ -169,40 +169,33 @@ static int win_events(int wait_ms)
 }
 
 /* convert_picture:
- *  pic through pal into the screen-depth copy that a deeper screen shows.
+ *  pic through a frame's colours into the screen-depth copy that a deeper
+ *  screen shows.
  */
-static void convert_picture(BITMAP *pic, const RGB *pal)
+static void convert_picture(BITMAP *pic, const uint32_t *xrgb)
 {
    int depth = bitmap_color_depth(converted);
    unsigned long shown[256];
 
    for (int i = 0; i < 256; i++)
-      shown[i] = (unsigned long)makecol_depth(depth, palette_component_8(pal[i].r),
-                                              palette_component_8(pal[i].g),
-                                              palette_component_8(pal[i].b));
-   if (convert_8_to_pixels(pic->line[0], bitmap_stride(pic), converted->line[0],
-                           bitmap_stride(converted), pic->w, pic->h, shown,
-                           (depth + 7) / 8) == 0)
-      return;
-   for (int y = 0; y < pic->h; y++)
-      for (int x = 0; x < pic->w; x++)
-         putpixel(converted, x, y, (int)shown[pic->line[y][x]]);
+      shown[i] = (unsigned long)makecol_depth(depth, (int)(xrgb[i] >> 16) & 255,
+                                              (int)(xrgb[i] >> 8) & 255, (int)xrgb[i] & 255);
+   convert_8_to_pixels(pic->line[0], bitmap_stride(pic), converted->line[0],
+                       bitmap_stride(converted), pic->w, pic->h, shown, (depth + 7) / 8);
 }
 
-static void win_show(int id, BITMAP *pic, const RGB *pal)
+static void win_show(int id, BITMAP *pic, const frame_colours *colours)
 {
-   PALETTE clamped;
-
    if (id != 0 || !opened)
       return;
    shown_pic = pic;
-   palette_clamp(pal, clamped);
    if (spanning) {
-      span_monitors_show(pic, clamped);
+      span_monitors_show(pic, colours->xrgb);
       return;
    }
    if (bitmap_color_depth(screen) == 8) {
-      set_palette(clamped);
+      /* the 8-bit mode takes the library's 6-bit palette only */
+      set_palette(colours->pal);
       blit(pic, screen, 0, 0, 0, 0, pic->w, pic->h);
       return;
    }
@@ -212,23 +205,20 @@ static void win_show(int id, BITMAP *pic, const RGB *pal)
       blit(pic, screen, 0, 0, 0, 0, pic->w, pic->h);
       return;
    }
-   convert_picture(pic, clamped);
+   convert_picture(pic, colours->xrgb);
    blit(converted, screen, 0, 0, 0, 0, pic->w, pic->h);
 }
 
-static void win_palette(const RGB *pal)
+static void win_palette(const frame_colours *colours)
 {
-   PALETTE clamped;
-
    if (!opened || !shown_pic)
       return;
-   palette_clamp(pal, clamped);
    if (spanning)
-      span_monitors_cycle(clamped);
+      span_monitors_cycle(colours->xrgb);
    else if (bitmap_color_depth(screen) == 8)
-      set_palette(clamped);   /* waits for the retrace */
+      set_palette(colours->pal);   /* waits for the retrace */
    else
-      win_show(0, shown_pic, pal);
+      win_show(0, shown_pic, colours);
 }
 
 static void win_close(void)

@@ -114,17 +114,16 @@ int span_monitors_open(RECT *monitors, int n, int *w, int *h)
 }
 
 /* put_colours:
- *  pal (0..63 components, bytes read as signed and clamped) as the DIB's
- *  colour table, widened as an 8-bit mode shows it.
+ *  A frame's colours (XRGB8888) as the DIB's colour table.
  */
-static void put_colours(const RGB *pal)
+static void put_colours(const uint32_t *xrgb)
 {
    RGBQUAD table[256];
 
    for (int i = 0; i < 256; i++) {
-      table[i].rgbRed = (BYTE)palette_component_8(pal[i].r);
-      table[i].rgbGreen = (BYTE)palette_component_8(pal[i].g);
-      table[i].rgbBlue = (BYTE)palette_component_8(pal[i].b);
+      table[i].rgbRed = (BYTE)(xrgb[i] >> 16);
+      table[i].rgbGreen = (BYTE)(xrgb[i] >> 8);
+      table[i].rgbBlue = (BYTE)xrgb[i];
       table[i].rgbReserved = 0;
    }
    SetDIBColorTable(span_dc, 0, 256, table);
@@ -149,7 +148,7 @@ static void put_on_window(void)
    PostMessageA(span_window, WM_NULL, 0, 0);
 }
 
-void span_monitors_show(BITMAP *bmp, const RGB *pal)
+void span_monitors_show(BITMAP *bmp, const uint32_t *xrgb)
 {
    if (!span_bits)
       return;
@@ -158,15 +157,15 @@ void span_monitors_show(BITMAP *bmp, const RGB *pal)
    GdiFlush();
    for (int y = 0; y < h; y++)
       memcpy(span_bits + (size_t)y * span_pitch, bmp->line[y], (size_t)w);
-   put_colours(pal);
+   put_colours(xrgb);
    put_on_window();
 }
 
-void span_monitors_cycle(const RGB *pal)
+void span_monitors_cycle(const uint32_t *xrgb)
 {
    if (!span_bits)
       return;
-   put_colours(pal);
+   put_colours(xrgb);
    put_on_window();
 }
 

@@ -7,6 +7,8 @@
 
 #include "platform/winapi.h"
 
+#include <stdint.h>
+
 /* span_monitors_open: where the full-screen mode would show the picture on
  * one of several monitors only (Windows), covers the whole virtual screen
  * with one borderless topmost window instead, changing no display mode, and
@@ -17,12 +19,12 @@
  * start, instead of setting a graphics mode. */
 int span_monitors_open(RECT *monitors, int n, int *w, int *h);
 
-/* span_monitors_show: the whole of bmp (8-bit) at (0, 0) through pal
- * (components 0..63, widened as an 8-bit mode shows them). */
-void span_monitors_show(BITMAP *bmp, const RGB *pal);
+/* span_monitors_show: the whole of bmp (8-bit) at (0, 0), each index shown
+ * as the colour xrgb (256 XRGB8888 pixels) gives it. */
+void span_monitors_show(BITMAP *bmp, const uint32_t *xrgb);
 
-/* span_monitors_cycle: the picture last shown, through a changed pal. */
-void span_monitors_cycle(const RGB *pal);
+/* span_monitors_cycle: the picture last shown, through changed colours. */
+void span_monitors_cycle(const uint32_t *xrgb);
 
 /* span_monitors_pointer_moved: -1 when the window is not open; else 1 once
  * the system's pointer has left the place where it was when the window

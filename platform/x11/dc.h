@@ -56,12 +56,19 @@ int _ld_x11_dc_open(struct hdc_state *dc, Display *display, Window window);
 void _ld_x11_dc_close(struct hdc_state *dc);
 
 /* _ld_x11_dc_draw:
- *  The whole of bmp at (x, y) of the window: 8-bit indices through pal
- *  (0..63, bytes read as signed and clamped, widened as the library widens
- *  them), deeper pixels through the library's unpacking; in shared memory
- *  when the server offers it, else in one request.
+ *  The whole of the 8-bit bmp at (x, y) of the window, each index shown as
+ *  the colour colours (XRGB8888, 256 of them) gives it; in shared memory
+ *  when the server offers it, else in one request. Other depths draw
+ *  nothing.
  */
-void _ld_x11_dc_draw(struct hdc_state *dc, BITMAP *bmp, const RGB *pal, int x, int y);
+void _ld_x11_dc_draw(struct hdc_state *dc, BITMAP *bmp, const uint32_t *colours, int x, int y);
+
+/* _ld_x11_dc_translate:
+ *  The 8-bit bmp's indices through pixel (each index's pixel value) into
+ *  img, of bmp's size: through the common conversion where it has the
+ *  image's layout, else pixel by pixel.
+ */
+void _ld_x11_dc_translate(const unsigned long *pixel, BITMAP *bmp, XImage *img);
 
 /* _ld_x11_dc_prepare:
  *  Makes the w x h image of a true-colour window ahead of its first
@@ -72,9 +79,11 @@ void _ld_x11_dc_draw(struct hdc_state *dc, BITMAP *bmp, const RGB *pal, int x, i
 int _ld_x11_dc_prepare(struct hdc_state *dc, int w, int h);
 
 /* _ld_x11_dc_draw_rows:
- *  Rows y0 to y1 - 1 of the 8-bit bmp through pal at the same rows of the
- *  window, through an image of their own, without waiting for the server.
+ *  Rows y0 to y1 - 1 of the 8-bit bmp through colours (as _ld_x11_dc_draw)
+ *  at the same rows of the window, through an image of their own, without
+ *  waiting for the server.
  */
-void _ld_x11_dc_draw_rows(struct hdc_state *dc, BITMAP *bmp, const RGB *pal, int y0, int y1);
+void _ld_x11_dc_draw_rows(struct hdc_state *dc, BITMAP *bmp, const uint32_t *colours, int y0,
+                          int y1);
 
 #endif

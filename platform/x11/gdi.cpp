@@ -1,6 +1,7 @@
-/* Painting Allegro bitmaps into X windows: the palette becomes a table of
- * the visual's pixels, the bitmap is translated through it into an XImage
- * (in shared memory when the server offers MIT-SHM) and put in one request.
+/* Painting 8-bit Allegro bitmaps into X windows: a frame's colours become
+ * a table of the visual's pixels, the bitmap is translated through it into
+ * an XImage (in shared memory when the server offers MIT-SHM) and put in
+ * one request.
  */
 #include "platform/convert.h"
 #include "platform/winapi.h"
@@ -341,20 +342,24 @@ static unsigned long rgb8_pixel(const struct hdc_state *dc, int r, int g, int b)
    }
 }
 
-/* palette_pixels:
- *  The 256 colours of pal in the window's pixel format.
+/* colour_pixels:
+ *  The 256 colours of a frame (XRGB8888) in the window's pixel format.
  */
-static void palette_pixels(const struct hdc_state *dc, const RGB *pal, unsigned long *pixel)
+static void colour_pixels(const struct hdc_state *dc, const uint32_t *xrgb, unsigned long *pixel)
 {
    for (int i = 0; i < PAL_SIZE; i++)
-      pixel[i] = rgb8_pixel(dc, palette_component_8(pal[i].r), palette_component_8(pal[i].g),
-                            palette_component_8(pal[i].b));
+      pixel[i] = rgb8_pixel(dc, (int)(xrgb[i] >> 16) & 255, (int)(xrgb[i] >> 8) & 255,
+                            (int)xrgb[i] & 255);
 }
 
 void set_palette_to_hdc(HDC dc, const RGB *pal)
 {
-   if (dc && dc->display)
-      palette_pixels(dc, pal, dc->pixel);
+   uint32_t xrgb[256];
+
+   if (!dc || !dc->display)
+      return;
+   palette_to_xrgb(pal, xrgb);
+   colour_pixels(dc, xrgb, dc->pixel);
 }
 
 static int host_byte_order(void)
@@ -363,16 +368,13 @@ static int host_byte_order(void)
    return (*(const unsigned char *)&probe) ? LSBFirst : MSBFirst;
 }
 
-/* translate_8:
- *  bmp's indices through the pixel table into img: 32-, 16- and 8-bit
- *  pixels in the host's byte order through the common conversion, any
- *  other layout pixel by pixel.
- */
-static void translate_8(const unsigned long *pixel, BITMAP *bmp, XImage *img)
+void _ld_x11_dc_translate(const unsigned long *pixel, BITMAP *bmp, XImage *img)
 {
    int bits = img->bits_per_pixel;
 
-   /* bytes have no order: 8-bit pixels always go the common way */
+   /* bytes have no order: 8-bit pixels always go the common way; the
+    * layouts it has not (other byte orders, pixels of a few bits) go pixel
+    * by pixel, here and nowhere else */
    if ((bits == 8 || img->byte_order == host_byte_order()) && bits % 8 == 0 &&
        convert_8_to_pixels(bmp->line[0], bitmap_stride(bmp), img->data, img->bytes_per_line,
                            bmp->w, bmp->h, pixel, bits / 8) == 0)
@@ -382,41 +384,21 @@ static void translate_8(const unsigned long *pixel, BITMAP *bmp, XImage *img)
          XPutPixel(img, x, y, pixel[bmp->line[y][x]]);
 }
 
-/* translate_true_colour:
- *  A 15- to 32-bit bitmap's pixels, through the library's own unpacking.
- */
-static void translate_true_colour(const struct hdc_state *dc, BITMAP *bmp, XImage *img)
-{
-   int depth = bitmap_color_depth(bmp);
-
-   for (int y = 0; y < bmp->h; y++)
-      for (int x = 0; x < bmp->w; x++) {
-         int c = getpixel(bmp, x, y);
-         XPutPixel(img, x, y, rgb8_pixel(dc, getr_depth(depth, c), getg_depth(depth, c),
-                                         getb_depth(depth, c)));
-      }
-}
-
-void _ld_x11_dc_draw(struct hdc_state *dc, BITMAP *bmp, const RGB *pal, int x, int y)
+void _ld_x11_dc_draw(struct hdc_state *dc, BITMAP *bmp, const uint32_t *colours, int x, int y)
 {
    XImage *img;
+   unsigned long pixel[256];
 
    if (!dc || !dc->display || !bmp || dc->way == DC_NONE || _ld_x11_connection_lost())
       return;
-   if (bmp->w <= 0 || bmp->h <= 0)
+   if (bmp->w <= 0 || bmp->h <= 0 || bitmap_color_depth(bmp) != 8)
       return;
    img = image_for(dc, bmp->w, bmp->h);
    if (!img)
       return;
 
-   if (bitmap_color_depth(bmp) == 8) {
-      unsigned long pixel[256];
-      palette_pixels(dc, pal, pixel);
-      translate_8(pixel, bmp, img);
-   }
-   else {
-      translate_true_colour(dc, bmp, img);
-   }
+   colour_pixels(dc, colours, pixel);
+   _ld_x11_dc_translate(pixel, bmp, img);
 
    if (dc->shm_attached) {
       XShmPutImage(dc->display, dc->window, dc->gc, img, 0, 0, x, y, bmp->w, bmp->h, False);
@@ -445,7 +427,8 @@ int _ld_x11_dc_prepare(struct hdc_state *dc, int w, int h)
    return 0;
 }
 
-void _ld_x11_dc_draw_rows(struct hdc_state *dc, BITMAP *bmp, const RGB *pal, int y0, int y1)
+void _ld_x11_dc_draw_rows(struct hdc_state *dc, BITMAP *bmp, const uint32_t *colours, int y0,
+                          int y1)
 {
    if (!dc || !dc->display || !bmp || dc->way == DC_NONE || _ld_x11_connection_lost())
       return;
@@ -467,8 +450,8 @@ void _ld_x11_dc_draw_rows(struct hdc_state *dc, BITMAP *bmp, const RGB *pal, int
    BITMAP *rows = create_sub_bitmap(bmp, 0, y0, bmp->w, y1 - y0);
    if (rows) {
       unsigned long pixel[256];
-      palette_pixels(dc, pal, pixel);
-      translate_8(pixel, rows, img);
+      colour_pixels(dc, colours, pixel);
+      _ld_x11_dc_translate(pixel, rows, img);
       destroy_bitmap(rows);
       XPutImage(dc->display, dc->window, dc->gc, img, 0, 0, 0, y0, (unsigned)bmp->w,
                 (unsigned)(y1 - y0));
@@ -479,5 +462,8 @@ void _ld_x11_dc_draw_rows(struct hdc_state *dc, BITMAP *bmp, const RGB *pal, int
 
 void draw_to_hdc(HDC dc, BITMAP *bmp, int x, int y)
 {
-   _ld_x11_dc_draw(dc, bmp, _current_palette, x, y);
+   uint32_t xrgb[256];
+
+   palette_to_xrgb(_current_palette, xrgb);
+   _ld_x11_dc_draw(dc, bmp, xrgb, x, y);
 }

@@ -1,8 +1,8 @@
 /* The X11 presenter: one window, the host's, one of our own, or one over
  * every monitor with the keyboard and the pointer taken, and the picture
  * in its visual. A TrueColor, StaticGray, StaticColor or DirectColor window
- * gets the whole picture translated through the palette at every change; a
- * writable colormap gets its cells changed instead.
+ * gets the whole picture translated through the frame's colours at every
+ * change; a writable colormap gets its cells changed instead.
  */
 #include "platform/convert.h"
 #include "platform/monitors.h"
@@ -460,19 +460,19 @@ static int cell_of(int i)
 }
 
 /* store_cells:
- *  pal into the cells: each cell gets the colour of the first index that
- *  shows through it.
+ *  A frame's colours into the cells: each cell gets the colour of the
+ *  first index that shows through it.
  */
-static void store_cells(const RGB *pal)
+static void store_cells(const frame_colours *shown)
 {
    XColor colours[256];
 
    for (int c = 0; c < cell_count; c++) {
-      int i = (c * 256 + cell_count - 1) / cell_count;
+      uint32_t rgb = shown->xrgb[(c * 256 + cell_count - 1) / cell_count];
       colours[c].pixel = cells[c];
-      colours[c].red = (unsigned short)(palette_component_8(pal[i].r) * 257);
-      colours[c].green = (unsigned short)(palette_component_8(pal[i].g) * 257);
-      colours[c].blue = (unsigned short)(palette_component_8(pal[i].b) * 257);
+      colours[c].red = (unsigned short)(((rgb >> 16) & 255) * 257);
+      colours[c].green = (unsigned short)(((rgb >> 8) & 255) * 257);
+      colours[c].blue = (unsigned short)((rgb & 255) * 257);
       colours[c].flags = DoRed | DoGreen | DoBlue;
    }
    XStoreColors(display, cells_map, colours, cell_count);
@@ -550,23 +550,20 @@ static void put_cell_picture(BITMAP *bmp)
    unsigned long pixel[256];
    for (int i = 0; i < 256; i++)
       pixel[i] = cells[cell_of(i)];
-   for (int y = 0; y < bmp->h; y++)
-      for (int x = 0; x < bmp->w; x++)
-         XPutPixel(cell_image, x, y, pixel[bmp->line[y][x]]);
+   _ld_x11_dc_translate(pixel, bmp, cell_image);
    XPutImage(display, target, dc.gc, cell_image, 0, 0, 0, 0, (unsigned)bmp->w, (unsigned)bmp->h);
 }
 
 /* drawn_rows:
  *  The first and past-the-last rows of pic that hold an index not shown
- *  black by pal; *y0 == *y1 when there is none.
+ *  black by colours; *y0 == *y1 when there is none.
  */
-static void drawn_rows(BITMAP *pic, const RGB *pal, int *y0, int *y1)
+static void drawn_rows(BITMAP *pic, const frame_colours *colours, int *y0, int *y1)
 {
    unsigned char black[256];
 
    for (int i = 0; i < 256; i++)
-      black[i] = !palette_component_8(pal[i].r) && !palette_component_8(pal[i].g) &&
-                 !palette_component_8(pal[i].b);
+      black[i] = (colours->xrgb[i] & 0xFFFFFFu) == 0;
    *y0 = *y1 = 0;
    for (int y = 0; y < pic->h; y++) {
       const unsigned char *row = pic->line[y];
@@ -581,7 +578,7 @@ static void drawn_rows(BITMAP *pic, const RGB *pal, int *y0, int *y1)
    }
 }
 
-static void x11_show(int id, BITMAP *pic, const RGB *pal)
+static void x11_show(int id, BITMAP *pic, const frame_colours *colours)
 {
    if (id != layout_id || !display || gone || _ld_x11_connection_lost())
       return;
@@ -591,31 +588,31 @@ static void x11_show(int id, BITMAP *pic, const RGB *pal)
        * waiting text costs its own rows, not the screen */
       int y0, y1;
       black_only = 0;
-      drawn_rows(pic, pal, &y0, &y1);
+      drawn_rows(pic, colours, &y0, &y1);
       if (y1 - y0 < pic->h / 2) {
-         _ld_x11_dc_draw_rows(&dc, pic, pal, y0, y1);
+         _ld_x11_dc_draw_rows(&dc, pic, colours->xrgb, y0, y1);
          return;
       }
    }
    if (take_cells()) {
-      store_cells(pal);
+      store_cells(colours);
       put_cell_picture(pic);
    }
    else {
-      _ld_x11_dc_draw(&dc, pic, pal, 0, 0);
+      _ld_x11_dc_draw(&dc, pic, colours->xrgb, 0, 0);
    }
    XFlush(display);
 }
 
-static void x11_palette(const RGB *pal)
+static void x11_palette(const frame_colours *colours)
 {
    black_only = 0;
    if (!last_pic || !display || gone || _ld_x11_connection_lost())
       return;
    if (cell_count)
-      store_cells(pal);
+      store_cells(colours);
    else
-      _ld_x11_dc_draw(&dc, last_pic, pal, 0, 0);
+      _ld_x11_dc_draw(&dc, last_pic, colours->xrgb, 0, 0);
    XFlush(display);
 }
 
