@@ -20,4 +20,15 @@ int _ld_x11_power_readable(Display *display);
  */
 int _ld_x11_power_off(Display *display);
 
+/* _ld_x11_library_rest:
+ *  With resting non-zero, parks the library's background thread, which
+ *  its X11 system driver starts (the full-screen saver's): awake, it runs
+ *  a thousand times a second and asks the X server for its window's
+ *  events a hundred times. With resting zero, lets it run again; call
+ *  that before the library is used again or closed. Nothing where the
+ *  library runs without a system driver (the host modes), or when it is
+ *  already so.
+ */
+void _ld_x11_library_rest(int resting);
+
 #endif

@@ -417,6 +417,7 @@ static int x11_events(int wait_ms)
       bits = state_bits();
    }
    exposed = 0;
+   _ld_x11_library_rest(bits & PRESENT_DARK);
    return bits;
 }
 
@@ -643,6 +644,7 @@ static void x11_palette(const RGB *pal)
 
 static void x11_close(void)
 {
+   _ld_x11_library_rest(0);
    last_pic = NULL;
    if (!display)
       return;
