@@ -17,7 +17,8 @@
 #include <string.h>
 
 #define MONITORS_MAX 64
-#define DARK_POLL_MS 20     /* input is looked at this often while dark */
+#define DARK_POLL_MS 100    /* input is looked at this often while dark: a display
+                             * takes longer than that to light up again */
 
 static int opened;
 static int spanning;                 /* the window over several monitors */
