@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,6 +43,12 @@ const std::string VERSION_PROBE = WIN_DIR + "/tests/win/version_probe.exe";
 const std::string POWER = WIN_DIR + "/tests/win/power_message.exe";
 const std::string POWER_TABLE = WIN_DIR + "/tests/win/power_table.exe";
 const std::string TITLE = "Lumidaisy Screen Saver";
+
+long long steady_ms(void)
+{
+   using namespace std::chrono;
+   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 /* The X server and the Wine prefix, made once for all tests. */
 xvfb_server server;
@@ -481,13 +488,16 @@ TEST_F(Windows, MonitorPowerReachesDefWindowProcAndOffTakesNoSteps)
    }
 
    ASSERT_TRUE(power("on"));
-   EXPECT_TRUE(wait_until([&] { return wine_default_proc_saw(read_file(tmp + "/wine.txt"), 0xf170, -1); },
-                          30000)) << "SC_MONITORPOWER on never reached DefWindowProc";
-   /* about a second of steps at most, not the three seconds dark: 23 a
-    * second, with as much again for Wine's delay */
+   long long lit = steady_ms();
+   /* within a second, and a second more for Wine's and the reads' delay;
+    * about a second of steps at most, not the three seconds dark: 23 a
+    * second, with as much again for the delay */
    int after = wait_for_scene(saver, pic, pal, k);
    ASSERT_GE(after, 0) << "the steps never went on: " << seen;
+   EXPECT_LE(steady_ms() - lit, 2000) << "the steps went on late";
    EXPECT_LE(((after - k) % 256 + 256) % 256, 46) << "from step " << k << " to " << after;
+   EXPECT_TRUE(wait_until([&] { return wine_default_proc_saw(read_file(tmp + "/wine.txt"), 0xf170, -1); },
+                          30000)) << "SC_MONITORPOWER on never reached DefWindowProc";
 
    ASSERT_TRUE(power("screensave"));
    EXPECT_TRUE(wait_until([&] { return wine_default_proc_saw(read_file(tmp + "/wine.txt"), 0xf140, 0); },

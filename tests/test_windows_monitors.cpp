@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -487,7 +488,13 @@ TEST_F(WindowsMonitors, MonitorPowerReachesDefWindowProcAndOffTakesNoSteps)
    }
 
    ASSERT_EQ(wine_run(prefix, { POWER, TITLE, "on" }, 60000, &out), 0) << out;
+   auto now_ms = [] {
+      using namespace std::chrono;
+      return (long long)duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+   };
+   long long lit = now_ms();
    ASSERT_GE(wait_for_scene(saver, still), 0) << "the steps never went on";
+   EXPECT_LE(now_ms() - lit, 2500) << "the steps went on late (a second, and Wine's and the reads' delay)";
 
    ASSERT_EQ(wine_run(prefix, { POWER, TITLE, "off" }, 60000, &out), 0) << out;
    ASSERT_TRUE(wait_focus(TITLE));

@@ -181,10 +181,12 @@ static int input_bits(void)
 static int win_events(int wait_ms)
 {
    int bits = input_bits();
+   int dark = bits & PRESENT_DARK;
    DWORD start = GetTickCount();
 
-   while (!(bits & ~(PRESENT_F12 | PRESENT_DARK)) && !quit_requested() &&
-          (int)(GetTickCount() - start) < wait_ms) {
+   /* the wait ends when the display goes dark or lights up too */
+   while (!(bits & ~(PRESENT_F12 | PRESENT_DARK)) && (bits & PRESENT_DARK) == dark &&
+          !quit_requested() && (int)(GetTickCount() - start) < wait_ms) {
       rest((bits & PRESENT_DARK) ? DARK_POLL_MS : 1);
       bits = input_bits();
    }
