@@ -87,7 +87,7 @@ static int run_stop_check(void)
    if (quit_requested())
       return -1;
    int bits = pr->events(0);
-   pending |= bits & ~PRESENT_HIDDEN;   /* a state: the loop asks for it afresh */
+   pending |= bits & ~(PRESENT_HIDDEN | PRESENT_DARK);   /* states: the loop asks afresh */
    if (bits & (PRESENT_GONE | PRESENT_CLOSED))
       return -1;
    if (policy->target != PRESENT_FULL_SCREEN && (bits & PRESENT_CHANGED) && outdated())
@@ -382,7 +382,9 @@ int run_scenes(const presenter *chosen, const run_policy *pol)
          continue;
       }
 
-      if (bits & PRESENT_HIDDEN) {
+      /* unseen, or every output dark: no step, no picture; the run goes
+       * on where it stopped (the clock's phase for a host mode) */
+      if (bits & (PRESENT_HIDDEN | PRESENT_DARK)) {
          seen = 0;
          wait = HIDDEN_WAIT_MS;
          continue;

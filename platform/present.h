@@ -32,6 +32,8 @@ enum {
 #define PRESENT_EXPOSED  16   /* seen again, or a part needs the picture again */
 #define PRESENT_CLOSED   32   /* the display asked us to end */
 #define PRESENT_GONE     64   /* the window, the display or the compositor went away */
+#define PRESENT_DARK     128  /* every output is dark: the display's screen saver blanks
+                               * it, or its power is off (a state) */
 
 /* The largest number of outputs the program serves at once. */
 #define PRESENT_OUTPUTS_MAX 64
@@ -59,11 +61,17 @@ struct presenter {
     * up to max; 0 when it is one monitor (or the platform cannot tell). */
    int (*monitors)(int id, RECT *out, int max);
 
-   /* events: takes what has arrived and, when nothing but PRESENT_HIDDEN
-    * or PRESENT_F12 and no quit signal is pending, waits up to wait_ms (0:
-    * no wait) for more. The PRESENT_* bits: INPUT, CLOSED and GONE hold
-    * once they came; HIDDEN and F12 while true; EXPOSED clears by being
-    * returned, CHANGED at the latest when outputs is next called. */
+   /* events: takes what has arrived and, when nothing but PRESENT_HIDDEN,
+    * PRESENT_DARK or PRESENT_F12 and no quit signal is pending, waits up
+    * to wait_ms (0: no wait) for more. The PRESENT_* bits: INPUT, CLOSED
+    * and GONE hold once they came; HIDDEN, DARK and F12 while true;
+    * EXPOSED clears by being returned, CHANGED at the latest when outputs
+    * is next called. Input is read while DARK as at any time. A presenter
+    * that learns of the light's return only by asking (a power level
+    * read) asks at least once a second, cutting its wait short for it, so
+    * that DARK clears within a second of the light's return. Nothing a
+    * presenter does keeps a display lit or resets the timers that darken
+    * it. */
    int (*events)(int wait_ms);
 
    /* show: the whole of the 8-bit pic, the output's size, on output id,

@@ -12,7 +12,7 @@ set -euo pipefail
 build_packages=(
   build-essential cmake pkg-config
   liballegro4-dev
-  libx11-dev libxext-dev libxinerama-dev libxrandr-dev
+  libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxss-dev
   libgtest-dev libbenchmark-dev libgif-dev
   libwayland-dev libxkbcommon-dev wayland-protocols librust-wayland-protocols-dev
 )

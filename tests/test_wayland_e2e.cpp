@@ -161,6 +161,51 @@ protected:
                          << read_file(tmp + "/pointer.log");
       return code;
    }
+
+   /* goes_on_where_it_stopped: with pid's outputs cycling, darken() keeps
+    * the compositor from asking frames for dark_ms (a stopped compositor,
+    * outputs switched off), then lighten() ends that: the saver goes on,
+    * and the steps between the last read before and a read after are no
+    * more than the time lit around them and a second's, however long it
+    * was dark (23 steps a second, half a second's slack at each read). */
+   void goes_on_where_it_stopped(pid_t pid, const std::function<void()> &darken,
+                                 const std::function<void()> &lighten, int dark_ms = 4000)
+   {
+      using namespace std::chrono;
+      auto now_ms = [] {
+         return (long long)duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+      };
+      int w, h;
+      std::string seen;
+      ASSERT_GE(wait_scenes(pid), 0);
+      long long a0 = now_ms();
+      int before = output_step("HEADLESS-1", &w, &h, &seen);
+      ASSERT_GE(before, 0) << seen;
+      darken();
+      long long dark = now_ms();
+      if (::testing::Test::HasFatalFailure() || ::testing::Test::IsSkipped())
+         return;
+      EXPECT_TRUE(wait_until([&] { return now_ms() >= dark + dark_ms; }, DEADLINE_MS));
+      lighten();
+      long long lit = now_ms();
+      int first = -1, after = -1;
+      long long b1 = 0;
+      EXPECT_TRUE(wait_for([&](std::string *note) {
+         int k = output_step("HEADLESS-1", &w, &h, note);
+         b1 = now_ms();
+         if (k < 0)
+            return process_ended(pid, "the program", note);
+         if (first < 0)
+            first = k;
+         after = k;
+         return k != first;
+      }, DEADLINE_MS, &seen)) << "the steps never went on: " << seen;
+      long long most = (dark - a0 + b1 - lit + 1000 + 2 * 500) * 23 / 1000 + 1;
+      int moved = ((after - before) % 256 + 256) % 256;
+      EXPECT_LE(moved, most) << "from step " << before << " to " << after << " with "
+                             << (dark - a0) << " + " << (b1 - lit) << " ms lit";
+      EXPECT_TRUE(process_running(pid));
+   }
 };
 
 
@@ -322,6 +367,38 @@ TEST_F(WaylandSaver, CompositorGoneEndsWithOne)
 }
 
 /* A second full-screen run returns -1 at once and leaves the first. */
+/* A compositor that asks no frames (stopped: no output is drawn) gets no
+ * pictures, and the saver takes no steps: once it asks again the run goes
+ * on from where it stopped, within a second. */
+TEST_F(WaylandSaver, NoFramesAskedTakeNoStepsAndTheRunGoesOnWhereItStopped)
+{
+   pid_t pid = start();
+   goes_on_where_it_stopped(pid, [&] { ASSERT_TRUE(sway_pause(sway, true)); },
+                            [&] { ASSERT_TRUE(sway_pause(sway, false)); });
+}
+
+/* Every output switched off: the same. Debian 12's sway answers success
+ * but keeps headless outputs on (its log: "Failed to commit output"):
+ * where get_outputs does not show them off, the test says so and skips. */
+TEST_F(WaylandSaver, OutputsSwitchedOffTakeNoStepsAndTheRunGoesOnWhereItStopped)
+{
+   pid_t pid = start();
+   auto power = [&](const char *state) {
+      /* "power" from sway 1.8 on, "dpms" before */
+      if (sway_run(sway, { "swaymsg", "output", "*", "power", state }, 20000) != 0)
+         sway_run(sway, { "swaymsg", "output", "*", "dpms", state }, 20000);
+   };
+   goes_on_where_it_stopped(pid, [&] {
+      power("off");
+      std::string out;
+      sway_run(sway, { "swaymsg", "-t", "get_outputs" }, 20000, &out);
+      bool off = out.find("\"dpms\": true") == std::string::npos &&
+                 out.find("\"power\": true") == std::string::npos;
+      if (!off)
+         GTEST_SKIP() << "this sway keeps its outputs on when told to switch them off";
+   }, [&] { power("on"); });
+}
+
 TEST_F(WaylandSaver, OnlyOneRunAtATime)
 {
    pid_t first = start();

@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,6 +41,15 @@ const std::string VARIANT = WIN_DIR + "/tests/win/lumidaisy_variant.exe";
 const std::string FRONT = WIN_DIR + "/tests/win/front_probe.exe";
 const std::string VERSION_PROBE = WIN_DIR + "/tests/win/version_probe.exe";
 const std::string WITH_ENV = WIN_DIR + "/tests/win/with_env.exe";
+const std::string POWER = WIN_DIR + "/tests/win/power_message.exe";
+const std::string POWER_TABLE = WIN_DIR + "/tests/win/power_table.exe";
+const std::string TITLE = "Lumidaisy Screen Saver";
+
+long long steady_ms(void)
+{
+   using namespace std::chrono;
+   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 /* The X server and the Wine prefix, made once for all tests. */
 xvfb_server server;
@@ -135,9 +145,9 @@ protected:
       write_file(data + "/Lumidaisy.ini", ini);
    }
 
-   pid_t start(const std::vector<std::string> &argv)
+   pid_t start(const std::vector<std::string> &argv, const std::vector<std::string> &env = {})
    {
-      pid_t pid = wine_spawn(prefix, argv, tmp + "/wine.txt");
+      pid_t pid = wine_spawn(prefix, argv, tmp + "/wine.txt", 300, env);
       started.push_back(pid);
       return pid;
    }
@@ -266,6 +276,38 @@ protected:
                                return false;
                             }, 90000, &seen);
       return shown && !ended ? k : -1;
+   }
+
+   /* wait_still:
+    *  Waits until two reads of the screen half a second apart show the
+    *  scene at the same step while saver runs; the step, or -1 (what was
+    *  seen in seen).
+    */
+   int wait_still(pid_t saver, const picture &pic, const std::string &raw_palette)
+   {
+      int last = -2, k = -1;
+      bool still = wait_for([&](std::string *note) {
+                               if (process_ended(saver, "the saver", note))
+                                  return false;
+                               k = shown_step(pic, raw_palette);
+                               bool same = k >= 0 && k == last;
+                               *note = "steps " + std::to_string(last) + " then " + std::to_string(k);
+                               last = k;
+                               if (!same)
+                                  usleep(500000);
+                               return same;
+                            }, 30000, &seen, 500);
+      return still ? k : -1;
+   }
+
+   /* power: tells the saver's window WHAT (power_message's word). */
+   ::testing::AssertionResult power(const std::string &what)
+   {
+      std::string out;
+      int code = wine_run(prefix, { POWER, TITLE, what }, 60000, &out);
+      if (code != 0)
+         return ::testing::AssertionFailure() << "power_message " << what << " exit " << code << ": " << out;
+      return ::testing::AssertionSuccess();
    }
 
    /* Starts dialog_probe for a box titled title, made owner first when
@@ -506,6 +548,72 @@ TEST_P(FolderNames, SettingsAreReadAndSavedAndF12SavesBesideThem)
 
 INSTANTIATE_TEST_SUITE_P(Table, FolderNames, ::testing::ValuesIn(folder_cases),
                          [](const ::testing::TestParamInfo<folder_case> &i) { return std::string(i.param.name); });
+/* SC_MONITORPOWER and SC_SCREENSAVE told to the full-screen saver's
+ * window reach DefWindowProc (Wine's trace of its message channel shows
+ * each call of it; the library's default swallows them in a full-screen
+ * mode). With the display off the saver takes no steps; on again, it goes
+ * on from where it stopped; a key while off ends it with 0. */
+TEST_F(Windows, MonitorPowerReachesDefWindowProcAndOffTakesNoSteps)
+{
+   settings(peace_on_circles);
+   picture pic;
+   std::string pal;
+   render(&pic, &pal);
+
+   pid_t saver = start({ SCR, "/s" }, { "WINEDEBUG=-all,+message" });
+   int first = wait_for_scene(saver, pic, pal);
+   ASSERT_GE(first, 0) << "the screen never showed the rendered scene: " << seen;
+   ASSERT_GE(wait_for_scene(saver, pic, pal, first), 0) << "the palette did not move on: " << seen;
+   std::string why;
+   ASSERT_TRUE(in_front(&why)) << why;
+
+   ASSERT_TRUE(power("off"));
+   EXPECT_TRUE(wait_until([&] { return wine_default_proc_saw(read_file(tmp + "/wine.txt"), 0xf170, 2); },
+                          30000)) << "SC_MONITORPOWER off never reached DefWindowProc";
+   int k = wait_still(saver, pic, pal);
+   ASSERT_GE(k, 0) << "the steps went on with the display off: " << seen;
+   for (int i = 0; i < 10; i++) {
+      usleep(300000);
+      ASSERT_EQ(shown_step(pic, pal), k) << "a step with the display off";
+   }
+
+   ASSERT_TRUE(power("on"));
+   long long lit = steady_ms();
+   /* within a second, and a second more for Wine's and the reads' delay;
+    * about a second of steps at most, not the three seconds dark: 23 a
+    * second, with as much again for the delay */
+   int after = wait_for_scene(saver, pic, pal, k);
+   ASSERT_GE(after, 0) << "the steps never went on: " << seen;
+   EXPECT_LE(steady_ms() - lit, 2000) << "the steps went on late";
+   EXPECT_LE(((after - k) % 256 + 256) % 256, 46) << "from step " << k << " to " << after;
+   EXPECT_TRUE(wait_until([&] { return wine_default_proc_saw(read_file(tmp + "/wine.txt"), 0xf170, -1); },
+                          30000)) << "SC_MONITORPOWER on never reached DefWindowProc";
+
+   ASSERT_TRUE(power("screensave"));
+   EXPECT_TRUE(wait_until([&] { return wine_default_proc_saw(read_file(tmp + "/wine.txt"), 0xf140, 0); },
+                          30000)) << "SC_SCREENSAVE never reached DefWindowProc";
+
+   ASSERT_TRUE(power("low"));
+   ASSERT_GE(wait_still(saver, pic, pal), 0) << "the steps went on in low power: " << seen;
+   int code = -1;
+   ASSERT_TRUE(input(saver, { "key", "a" }));
+   ASSERT_TRUE(wait_process(saver, 30000, &code)) << "a key with the display off did not end the run";
+   EXPECT_EQ(code, 0);
+}
+
+/* The decision on each power message, where Wine sends none of its own
+ * (the console's display state), in a table; and no call in the saver
+ * that asks the system to keep the display on. */
+TEST_F(Windows, ThePowerMessagesDecideAsTheirTableSays)
+{
+   std::string out;
+   EXPECT_EQ(wine_run(prefix, { POWER_TABLE }, 60000, &out), 0) << out;
+
+   ASSERT_EQ(run_process({ "x86_64-w64-mingw32-objdump", "-p", SCR }, {}, 60000, &out), 0) << out;
+   EXPECT_NE(out.find("RegisterPowerSettingNotification"), std::string::npos)
+      << "the saver does not ask for the display's state";
+   EXPECT_EQ(out.find("SetThreadExecutionState"), std::string::npos);
+}
 
 /* What the probe reports of the settings dialog with the defaults. The
  * unaddressed controls' id -1 reads back as 65535: a dialog template

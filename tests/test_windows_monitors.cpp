@@ -21,8 +21,10 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,6 +35,7 @@ const std::string WIN_DIR = LUMIDAISY_WIN_DIR;
 const std::string SCR = WIN_DIR + "/lumidaisy.scr";
 const std::string PROBE = WIN_DIR + "/tests/win/dialog_probe.exe";
 const std::string DISPLAY_CHANGE = WIN_DIR + "/tests/win/display_change.exe";
+const std::string POWER = WIN_DIR + "/tests/win/power_message.exe";
 const std::string TITLE = "Lumidaisy Screen Saver";
 
 /* The peace symbol on Circles: a scene with detail everywhere. */
@@ -151,9 +154,9 @@ protected:
       return xdotool_run(server.server.display, args);
    }
 
-   pid_t start(const std::vector<std::string> &argv)
+   pid_t start(const std::vector<std::string> &argv, const std::vector<std::string> &env = {})
    {
-      pid_t pid = wine_spawn(prefix, argv, tmp + "/wine.log");
+      pid_t pid = wine_spawn(prefix, argv, tmp + "/wine.log", 300, env);
       started.push_back(pid);
       return pid;
    }
@@ -451,6 +454,53 @@ TEST_P(Waiting, TheTextShowsCentredOnEachMonitorWhileTheSceneIsBuilt)
 
 INSTANTIATE_TEST_SUITE_P(Table, Waiting, ::testing::Values(layouts[1], layouts[2]),
                          [](const ::testing::TestParamInfo<layout_case> &info) { return info.param.name; });
+
+/* The window over both monitors lets SC_MONITORPOWER reach DefWindowProc
+ * too (Wine's trace of its message channel shows the call); off, no step;
+ * on, the steps go on; a key while off ends the run with 0. */
+TEST_F(WindowsMonitors, MonitorPowerReachesDefWindowProcAndOffTakesNoSteps)
+{
+   ASSERT_NO_FATAL_FAILURE(lay_out({ PRIMARY_FIRST, SECOND_RIGHT }));
+
+   pid_t saver = start({ SCR, "/s" }, { "WINEDEBUG=-all,+message" });
+   int first = wait_for_scene(saver);
+   ASSERT_GE(first, 0);
+   ASSERT_GE(wait_for_scene(saver, first), 0) << "the palette did not move on";
+   ASSERT_TRUE(wait_focus(TITLE));
+
+   std::string out;
+   ASSERT_EQ(wine_run(prefix, { POWER, TITLE, "off" }, 60000, &out), 0) << out;
+   EXPECT_TRUE(wait_until([&] { return wine_default_proc_saw(read_file(tmp + "/wine.log"), 0xf170, 2); },
+                          END_MS)) << "SC_MONITORPOWER off never reached DefWindowProc";
+   int still = -1, last = -2;
+   std::string seen;
+   ASSERT_TRUE(wait_for([&](std::string *note) {
+      still = shown_step(note);
+      bool same = still >= 0 && still == last;
+      last = still;
+      if (!same)
+         usleep(500000);
+      return same;
+   }, END_MS, &seen, 500)) << "the steps went on with the display off: " << seen;
+   for (int i = 0; i < 6; i++) {
+      usleep(300000);
+      ASSERT_EQ(shown_step(&seen), still) << "a step with the display off: " << seen;
+   }
+
+   ASSERT_EQ(wine_run(prefix, { POWER, TITLE, "on" }, 60000, &out), 0) << out;
+   auto now_ms = [] {
+      using namespace std::chrono;
+      return (long long)duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+   };
+   long long lit = now_ms();
+   ASSERT_GE(wait_for_scene(saver, still), 0) << "the steps never went on";
+   EXPECT_LE(now_ms() - lit, 2500) << "the steps went on late (a second, and Wine's and the reads' delay)";
+
+   ASSERT_EQ(wine_run(prefix, { POWER, TITLE, "off" }, 60000, &out), 0) << out;
+   ASSERT_TRUE(wait_focus(TITLE));
+   xdo({ "key", "a" });
+   EXPECT_EQ(wait_end(saver), 0) << "a key with the display off did not end the run with 0";
+}
 
 TEST_F(WindowsMonitors, ADisplayChangeEndsTheRunCleanly)
 {

@@ -1,18 +1,24 @@
 /* The Windows presenter: the library's 8-bit full-screen mode at the
  * desktop's resolution (the desktop's own depth where the display offers
  * no 8 bits), or over several monitors one window over the whole virtual
- * screen; the library's keyboard and mouse end the run.
+ * screen; the library's keyboard and mouse end the run. The display is
+ * dark while the system or a message to the window says it is off
+ * (platform/win32/power.h); the window lets the commands that darken it
+ * through in either way of showing.
  */
 #include "platform/convert.h"
 #include "platform/monitors.h"
 #include "platform/present.h"
 #include "platform/signals.h"
+#include "platform/win32/power.h"
 #include "platform/win32/span.h"
 
 #include <stdio.h>
 #include <string.h>
 
 #define MONITORS_MAX 64
+#define DARK_POLL_MS 100    /* input is looked at this often while dark: a display
+                             * takes longer than that to light up again */
 
 static int opened;
 static int spanning;                 /* the window over several monitors */
@@ -91,6 +97,17 @@ void force_draw(void)
    blit(converted ? converted : b, screen, 0, 0, 0, 0, b->w, b->h);
 }
 
+/* present_message:
+ *  The hook before the library's window procedure, on the window's own
+ *  thread: what it says of the display's power, and the spanning window's
+ *  own messages. Every power message goes on.
+ */
+static int present_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam, int *result)
+{
+   power_note(message, wparam, lparam);
+   return span_monitors_message(window, message, wparam, lparam, result);
+}
+
 static int win_available(void)
 {
    return 1;
@@ -109,6 +126,8 @@ static int win_open(int how, unsigned long, const char *title, char *why, int wh
    install_timer();   /* without it rest() returns at once */
    install_quit_signals();
    set_color_depth(8);
+   power_never_hold();
+   win_set_msg_pre_proc(present_message);
 
    spanning = span_monitors_open(monitors, monitor_count, &pic_w, &pic_h) == 0;
    if (!spanning) {
@@ -125,6 +144,7 @@ static int win_open(int how, unsigned long, const char *title, char *why, int wh
    set_window_title(title);
    mx = mouse_x;
    my = mouse_y;
+   power_watch_open(win_get_window());
    /* the scene's own pictures are 8-bit whatever the screen is */
    set_color_depth(8);
    return 0;
@@ -153,16 +173,21 @@ static int input_bits(void)
       bits |= PRESENT_F12;
    if (span_monitors_changed())
       bits |= PRESENT_CLOSED;
+   if (power_dark())
+      bits |= PRESENT_DARK;
    return bits;
 }
 
 static int win_events(int wait_ms)
 {
    int bits = input_bits();
+   int dark = bits & PRESENT_DARK;
    DWORD start = GetTickCount();
 
-   while (!(bits & ~PRESENT_F12) && !quit_requested() && (int)(GetTickCount() - start) < wait_ms) {
-      rest(1);
+   /* the wait ends when the display goes dark or lights up too */
+   while (!(bits & ~(PRESENT_F12 | PRESENT_DARK)) && (bits & PRESENT_DARK) == dark &&
+          !quit_requested() && (int)(GetTickCount() - start) < wait_ms) {
+      rest((bits & PRESENT_DARK) ? DARK_POLL_MS : 1);
       bits = input_bits();
    }
    return bits;
@@ -223,6 +248,8 @@ static void win_palette(const frame_colours *colours)
 
 static void win_close(void)
 {
+   power_watch_close();
+   win_set_msg_pre_proc(NULL);
    remove_display_switch_callback(force_draw);
    if (spanning)
       span_monitors_close();

@@ -8,7 +8,7 @@
 
 #include <string.h>
 
-static HWND span_window;
+static HWND volatile span_window;   /* read by the window's own thread too */
 static HDC span_dc;              /* a memory DC holding span_dib */
 static HBITMAP span_dib, span_old;
 static unsigned char *span_bits;
@@ -17,15 +17,17 @@ static volatile LONG span_display_changed;
 static POINT span_reference;             /* the pointer when first heard of */
 static volatile LONG span_reference_set;
 
-/* span_message:
+/* span_monitors_message:
  *  Runs before the library's window procedure: notes a change of the
  *  display's layout, and where the pointer was when the window first
  *  heard from the mouse (the system sends a message once the window lies
  *  under the pointer), and keeps the window from being cleared between
  *  steps.
  */
-static int span_message(HWND, UINT message, WPARAM, LPARAM, int *result)
+int span_monitors_message(HWND, UINT message, WPARAM, LPARAM, int *result)
 {
+   if (!span_window)
+      return 1;
    switch (message) {
       case WM_DISPLAYCHANGE:
          InterlockedExchange(&span_display_changed, 1);
@@ -93,10 +95,9 @@ int span_monitors_open(RECT *monitors, int n, int *w, int *h)
    if (vw <= 0 || vh <= 0 || make_dib(vw, vh) != 0)
       return -1;
 
-   span_window = window;
    InterlockedExchange(&span_display_changed, 0);
    InterlockedExchange(&span_reference_set, 0);
-   win_set_msg_pre_proc(span_message);
+   span_window = window;
    SetWindowLongPtrA(window, GWL_STYLE, WS_POPUP | WS_VISIBLE);
    SetWindowLongPtrA(window, GWL_EXSTYLE, WS_EX_TOPMOST);
    SetWindowPos(window, HWND_TOPMOST, x, y, vw, vh, SWP_FRAMECHANGED | SWP_SHOWWINDOW);
@@ -188,7 +189,6 @@ int span_monitors_changed(void)
 void span_monitors_close(void)
 {
    if (span_window) {
-      win_set_msg_pre_proc(NULL);
       ShowWindow(span_window, SW_HIDE);
       span_window = NULL;
    }

@@ -16,8 +16,16 @@
  * coordinates; *w, *h get its size. 0 when open; -1, nothing changed, when
  * the full-screen mode serves: fewer than two monitors, or a platform whose
  * full-screen mode covers every monitor (X11). Call after the library's
- * start, instead of setting a graphics mode. */
+ * start, instead of setting a graphics mode, with span_monitors_message
+ * in the hook before the library's window procedure. */
 int span_monitors_open(RECT *monitors, int n, int *w, int *h);
+
+/* span_monitors_message: what the window's messages tell the spanning
+ * window, for the hook that runs before the library's window procedure
+ * (win_set_msg_pre_proc's): 0 with *result when the message is answered
+ * here, 1 when it goes on. Every message goes on while the window is not
+ * open. */
+int span_monitors_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam, int *result);
 
 /* span_monitors_show: the whole of bmp (8-bit) at (0, 0), each index shown
  * as the colour xrgb (256 XRGB8888 pixels) gives it. */

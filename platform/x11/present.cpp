@@ -3,6 +3,11 @@
  * in its visual. A TrueColor, StaticGray, StaticColor or DirectColor window
  * gets the whole picture translated through the frame's colours at every
  * change; a writable colormap gets its cells changed instead.
+ *
+ * The display is dark while the server's screen saver is on (told by
+ * MIT-SCREEN-SAVER's notify events) or, where the server has DPMS, while
+ * its power level is not On (read at most once a second). Nothing here
+ * resets, suspends or disables either, nor fakes input.
  */
 #include "platform/convert.h"
 #include "platform/monitors.h"
@@ -13,18 +18,22 @@
 #include "platform/x11/grab.h"
 #include "platform/x11/on_top.h"
 #include "platform/x11/screen.h"
+#include "platform/x11/power.h"
 
 #include <X11/Xatom.h>
+#include <X11/extensions/scrnsaver.h>
 #include <X11/keysym.h>
 #include <poll.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 #include <unistd.h>
 
 #define OWN_WIDTH    640    /* a window of our own at first */
 #define OWN_HEIGHT   480
 #define MONITORS_MAX 64
+#define POWER_READ_MS 1000  /* the DPMS power level: read at most this often */
 
 static Display *display;
 static Window target;
@@ -40,6 +49,14 @@ static int hidden;                  /* unmapped or fully covered */
 static struct hdc_state dc;
 static BITMAP *last_pic;            /* what present_palette shows again */
 static int black_only;              /* the window shows black and nothing else yet */
+
+/* Darkness: the server's screen saver and the DPMS power level. */
+static Window saver_root;           /* the root whose screen saver is watched, 0: none */
+static int saver_event = -1;        /* MIT-SCREEN-SAVER's first event, -1: none */
+static int saver_on;                /* the server's screen saver is on */
+static int power_read;              /* the server has DPMS: its level is read */
+static int power_off;               /* the level last read is not On */
+static long long power_next_ms;     /* when it is next read */
 
 /* Full screen: the monitors, the pointer's reference place, the input. */
 static RECT monitors[MONITORS_MAX];
@@ -57,6 +74,69 @@ static Colormap cells_map;
 static unsigned long cells[256];
 static int cell_count;
 static XImage *cell_image;
+
+static long long steady_ms(void)
+{
+   struct timespec ts;
+   clock_gettime(CLOCK_MONOTONIC, &ts);
+   return (long long)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
+}
+
+/* watch_darkness:
+ *  The screen saver of root's screen, told by its notify events from now
+ *  on, and whether it is on now; and whether the server has DPMS, whose
+ *  level is then read at once. Selecting the events changes nothing of
+ *  the screen saver.
+ */
+static void watch_darkness(Window root)
+{
+   int event, error;
+
+   saver_event = -1;
+   saver_on = power_off = 0;
+   saver_root = 0;
+   if (XScreenSaverQueryExtension(display, &event, &error)) {
+      saver_event = event;
+      saver_root = root;
+      XScreenSaverSelectInput(display, root, ScreenSaverNotifyMask);
+      XScreenSaverInfo *info = XScreenSaverAllocInfo();
+      if (info && XScreenSaverQueryInfo(display, root, info))
+         saver_on = info->state == ScreenSaverOn;
+      if (info)
+         XFree(info);
+   }
+   power_read = _ld_x11_power_readable(display);
+   power_next_ms = 0;
+}
+
+/* read_power:
+ *  The DPMS power level, where the server has DPMS and a second has
+ *  passed since the last read: off unless DPMS is enabled and On.
+ */
+static void read_power(void)
+{
+   long long now = steady_ms();
+
+   if (!power_read || now < power_next_ms)
+      return;
+   power_next_ms = now + POWER_READ_MS;
+   int off = _ld_x11_power_off(display);
+   if (off >= 0)
+      power_off = off;
+}
+
+/* power_wait:
+ *  wait_ms cut to the next read of the power level, where there is one.
+ */
+static int power_wait(int wait_ms)
+{
+   if (!power_read)
+      return wait_ms;
+   long long left = power_next_ms - steady_ms();
+   if (left < 1)
+      left = 1;
+   return left < wait_ms ? (int)left : wait_ms;
+}
 
 /* start_watching:
  *  Size and end of the target, and its drawing state. 0 when it is gone.
@@ -76,6 +156,7 @@ static int start_watching(long extra_events)
    gone = exposed = destroyed = 0;
    input_only = (attr.c_class == InputOnly);
    hidden = (attr.map_state != IsViewable);
+   watch_darkness(attr.root);
    if (_ld_x11_dc_open(&dc, display, target) != 0)
       return 0;
    return 1;
@@ -278,6 +359,10 @@ static void handle_event(const XEvent *ev)
          }
          break;
       default:
+         if (saver_event >= 0 && ev->type == saver_event + ScreenSaverNotify) {
+            int state = ((const XScreenSaverNotifyEvent *)ev)->state;
+            saver_on = state == ScreenSaverOn || state == ScreenSaverCycle;
+         }
          break;
    }
 }
@@ -358,6 +443,8 @@ static int state_bits(void)
       bits |= PRESENT_EXPOSED;
    if (hidden)
       bits |= PRESENT_HIDDEN;
+   if (saver_on || power_off)
+      bits |= PRESENT_DARK;
    if (input_seen)
       bits |= PRESENT_INPUT;
    if (input_seen ? f12_at_input : f12_down)
@@ -372,24 +459,28 @@ static int x11_events(int wait_ms)
    if (!display)
       return PRESENT_GONE;
    take_events();
+   read_power();
    bits = state_bits();
-   if (!(bits & ~(PRESENT_HIDDEN | PRESENT_F12)) && wait_ms > 0 && !quit_requested()) {
+   if (!(bits & ~(PRESENT_HIDDEN | PRESENT_DARK | PRESENT_F12)) && wait_ms > 0 && !quit_requested()) {
       struct pollfd pfd[2] = {
          { ConnectionNumber(display), POLLIN, 0 },
          { quit_wake_fd(), POLLIN, 0 },
       };
       XFlush(display);
-      /* a raise that is not yet due ends the wait when it is */
-      poll(pfd, pfd[1].fd >= 0 ? 2 : 1, _ld_x11_on_top_wait(wait_ms));
+      /* a raise that is not yet due ends the wait when it is, and the
+       * power level is read again when it is due */
+      poll(pfd, pfd[1].fd >= 0 ? 2 : 1, _ld_x11_on_top_wait(power_wait(wait_ms)));
       if (pfd[1].revents & POLLIN) {
          char buf[16];
          while (read(pfd[1].fd, buf, sizeof(buf)) > 0) {
          }
       }
       take_events();
+      read_power();
       bits = state_bits();
    }
    exposed = 0;
+   _ld_x11_library_rest(bits & PRESENT_DARK);
    return bits;
 }
 
@@ -618,12 +709,15 @@ static void x11_palette(const frame_colours *colours)
 
 static void x11_close(void)
 {
+   _ld_x11_library_rest(0);
    last_pic = NULL;
    if (!display)
       return;
    release_cells();
    _ld_x11_dc_close(&dc);
    if (!_ld_x11_connection_lost()) {
+      if (saver_root)
+         XScreenSaverSelectInput(display, saver_root, 0);
       if (own_window && !destroyed && target)
          XDestroyWindow(display, target);
       else if (!destroyed && target)
@@ -641,6 +735,9 @@ static void x11_close(void)
    display = NULL;
    target = 0;
    own_window = full_screen = 0;
+   saver_root = 0;
+   saver_event = -1;
+   saver_on = power_read = power_off = 0;
 }
 
 static int x11_open(int how, unsigned long window, const char *title, char *why, int why_size)

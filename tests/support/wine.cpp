@@ -108,11 +108,27 @@ bool wine_prefix_create(const std::string &path, int w, int h, std::string *log)
 }
 
 pid_t wine_spawn(const wine_prefix &prefix, const std::vector<std::string> &argv,
-                 const std::string &out_path, int limit_s)
+                 const std::string &out_path, int limit_s, const std::vector<std::string> &env)
 {
    std::vector<std::string> cmd = { "timeout", "-k", "5", std::to_string(limit_s), "wine" };
    cmd.insert(cmd.end(), argv.begin(), argv.end());
-   return spawn_process(cmd, wine_environment(prefix), out_path.c_str());
+   std::vector<std::string> all = wine_environment(prefix);
+   all.insert(all.end(), env.begin(), env.end());
+   return spawn_process(cmd, all, out_path.c_str());
+}
+
+bool wine_default_proc_saw(const std::string &trace, unsigned command, long value)
+{
+   /* "DefWindowProc:[0112] WM_SYSCOMMAND  wp=0000f170 lp=00000002"; a
+    * negative value has as many digits as the program's pointers */
+   char wp[32], lp[32];
+   snprintf(wp, sizeof(wp), "wp=%08x ", command);
+   snprintf(lp, sizeof(lp), "lp=%08lx", value < 0 ? 0xffffffffUL : (unsigned long)value);
+   for (const std::string &line : lines_of(trace))
+      if (line.find("DefWindowProc:[0112] WM_SYSCOMMAND") != std::string::npos &&
+          line.find(wp) != std::string::npos && line.find(lp) != std::string::npos)
+         return true;
+   return false;
 }
 
 int wine_run(const wine_prefix &prefix, const std::vector<std::string> &argv,

@@ -33,9 +33,20 @@ std::vector<std::string> wine_environment(const wine_prefix &prefix);
 /* wine_spawn:
  *  Starts a Windows program (argv[0] a Linux path to the .exe or .scr)
  *  under wine, killed after limit_s seconds; output appended to out_path.
+ *  env entries (WINEDEBUG=..., for one) go after the prefix's own, and
+ *  win over them.
  */
 pid_t wine_spawn(const wine_prefix &prefix, const std::vector<std::string> &argv,
-                 const std::string &out_path, int limit_s = 300);
+                 const std::string &out_path, int limit_s = 300,
+                 const std::vector<std::string> &env = {});
+
+/* wine_default_proc_saw:
+ *  Whether a trace of Wine's message channel (a program run with
+ *  WINEDEBUG=+message) shows DefWindowProc entered with WM_SYSCOMMAND,
+ *  command (SC_...) and value: what the program's window procedure passed
+ *  on to the system's default handling instead of answering itself.
+ */
+bool wine_default_proc_saw(const std::string &trace, unsigned command, long value);
 
 /* wine_run:
  *  Runs a Windows program to its end; its exit code, -1 when it did not
