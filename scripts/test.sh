@@ -20,9 +20,10 @@
 # what CPU is left, since the end-to-end tests mostly wait on their display
 # servers. The rest of the plain build (the benchmarks, which no test runs)
 # comes last, at the lowest priority, and is checked like a part. The
-# packages that only the tests and the Windows build need are installed
-# meanwhile. A part waits for its own build and those packages; a failed
-# build or install shows the end of its output. The summary gives each
+# packages that only the tests need are installed meanwhile, those of the
+# Linux tests first, then those of the Windows build and its tests (the
+# cross compiler, NSIS, Wine). A part waits for its own build and its
+# packages; a failed build or install shows the end of its output. The summary gives each
 # part's time, the CPU time its tests and each build took, and the whole
 # run's CPU time (user + system, of everything it started).
 set -uo pipefail
@@ -106,6 +107,10 @@ build_sanitized() {
 }
 
 build_deps() {
+   bash scripts/install-deps.sh tests
+}
+
+build_windeps() {
    bash scripts/install-deps.sh
 }
 
@@ -119,8 +124,8 @@ declare -A builder
 
 # start_build PART NICENESS [AFTER...]:
 #  Runs build_PART in the background at NICENESS, once the builds AFTER
-#  have ended (when given), its output in $logs/PART.log and its CPU time
-#  in $logs/PART.cpu.
+#  have ended (when given), its output in $logs/PART.log, its CPU time in
+#  $logs/PART.cpu and when it ended (seconds into the run) in $logs/PART.at.
 start_build() {
    local part="$1" niceness="$2"
    shift 2
@@ -133,6 +138,7 @@ start_build() {
       "build_$part" >"$logs/$part.log" 2>&1
       code=$?
       cpu_seconds "$logs/$part.cpu"
+      echo $((SECONDS - start_all)) >"$logs/$part.at"
       touch "$logs/$part.ended"
       exit "$code"
    ) &
@@ -148,7 +154,7 @@ wait_build() {
       built[$1]=$?
    fi
    if [ "${built[$1]}" -ne 0 ]; then
-      if [ "$1" = deps ]; then
+      if [ "$1" = deps ] || [ "$1" = windeps ]; then
          echo "installing the packages failed; the end of its output:"
       else
          echo "the $1 build failed; the end of its output:"
@@ -163,7 +169,7 @@ previous=""
 for part in "${parts[@]}"; do
    [ -z "${builder[$part]:-}" ] || continue
    case "$part" in
-      windows) start_build windows 10 deps ;;
+      windows) start_build windeps 0 deps; start_build windows 10 windeps ;;
       *) start_build "$part" 5 $previous; previous="$part" ;;
    esac
 done
@@ -189,12 +195,19 @@ part_sanitized() {
 }
 
 part_windows() {
-   # The Windows tests' Linux side builds in the plain build's folder, where
-   # no other build may run meanwhile.
-   if [ -n "${builder[rest]:-}" ]; then
-      while [ ! -e "$logs/rest.ended" ]; do sleep 0.5; done
+   wait_build windeps && wait_build windows || return 1
+   # The Windows tests' Linux side: built by the plain build when it runs
+   # (and builds), else here, in the plain build's folder once no other
+   # build runs there.
+   if [ -n "${builder[plain]:-}" ]; then
+      if wait_build plain >/dev/null; then
+         ctest_in build -L windows
+         return
+      fi
+      if [ -n "${builder[rest]:-}" ]; then
+         while [ ! -e "$logs/rest.ended" ]; do sleep 0.5; done
+      fi
    fi
-   wait_build windows &&
    cmake -S . -B build -DLUMIDAISY_WIN_DIR="$PWD/build-win" >/dev/null &&
    cmake --build build -j "$jobs" --target test_windows test_windows_monitors test_windows_installer test_windows_owner >/dev/null &&
    ctest_in build -L windows
@@ -227,15 +240,15 @@ if [ -n "${builder[rest]:-}" ]; then
 fi
 
 cpu=""
-for b in deps plain sanitized windows rest; do
+for b in deps windeps plain sanitized windows rest; do
    if [ -f "$logs/$b.cpu" ]; then
-      cpu+=" $b $(cat "$logs/$b.cpu")s,"
+      cpu+=" $b $(cat "$logs/$b.cpu")s (ended at $(cat "$logs/$b.at")s),"
    fi
 done
 cpu_seconds "$logs/all.cpu"
 echo "== summary ($((SECONDS - start_all))s, $(cat "$logs/all.cpu")s of CPU)"
 printf '%s\n' "${summary[@]}"
-echo "builds' CPU time:${cpu%,}"
+echo "installs' and builds' CPU time:${cpu%,}"
 for dir in build build-asan; do
    if [ -d "$dir/test-artifacts" ] && [ -n "$(ls -A "$dir/test-artifacts")" ]; then
       echo "artifacts of failed tests: $dir/test-artifacts/"
