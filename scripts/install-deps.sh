@@ -25,8 +25,10 @@ test_packages=(
   dpkg-dev fakeroot util-linux lintian
   sway grim wtype swayidle weston
 )
+# The cross compiler of the win32 thread model only, the one the build uses
+# (g++-mingw-w64-x86-64 would bring the posix one as well).
 windows_packages=(
-  g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 patch nsis
+  g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 patch nsis
   wine wine64 fonts-wine
   xserver-xorg-core xserver-xorg-video-dummy
 )
