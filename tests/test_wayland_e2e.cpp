@@ -423,18 +423,27 @@ TEST_F(WaylandSaver, OutputAddedWhileRunningIsCovered)
 /* F12 ends the run and saves the picture: both scenes where their outputs
  * are, in one file. F12 pressed; pressed, released and its keyboard gone
  * all in one batch of events (the saver stopped from after the keyboard's
- * focus came until the keyboard has gone); or already down as the focus
- * of a keyboard that came while the saver runs arrives. */
+ * focus came until the keyboard has gone); already down as the focus of a
+ * keyboard that came while the saver runs arrives; or held since before
+ * the start while another key ends the run. */
 class WaylandF12 : public WaylandSaver, public ::testing::WithParamInterface<input_case> {};
 
 TEST_P(WaylandF12, SavesThePicture)
 {
    std::string how = GetParam().name;
+   if (how == "held_from_start_then_another_key") {
+      ASSERT_GT(cued_wtype({ "-P", "F12", "-", "-k", "a", "-p", "F12" }), 0);
+   }
    pid_t pid = start();
    ASSERT_GE(wait_scenes(pid), 0);
 
    int code = -1;
-   if (how == "pressed") {
+   if (how == "held_from_start_then_another_key") {
+      ASSERT_TRUE(wait_log(pid, "keyboard focus came with 1 key down, held from before the start"));
+      EXPECT_TRUE(process_running(pid)) << "F12 held from before the start ended the run";
+      cue_wtype();
+      EXPECT_TRUE(wait_process(pid, DEADLINE_MS, &code)) << "the saver did not end on the key";
+   } else if (how == "pressed") {
       code = press_until_ended(pid, { "-k", "F12" });
    } else if (how == "pressed_released_and_gone_in_one_batch") {
       ASSERT_GT(cued_wtype({ "-", "-k", "F12" }), 0);
@@ -467,7 +476,7 @@ TEST_P(WaylandF12, SavesThePicture)
 
 INSTANTIATE_TEST_SUITE_P(Ways, WaylandF12, ::testing::Values(
    input_case{ "pressed" }, input_case{ "pressed_released_and_gone_in_one_batch" },
-   input_case{ "down_as_keyboard_comes" }
+   input_case{ "down_as_keyboard_comes" }, input_case{ "held_from_start_then_another_key" }
 ), [](const ::testing::TestParamInfo<input_case> &info) { return std::string(info.param.name); });
 
 /* The compositor going away ends the run with 1. */
