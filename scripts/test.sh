@@ -23,9 +23,10 @@
 # packages that only the tests need are installed meanwhile, those of the
 # Linux tests first, then those of the Windows build and its tests (the
 # cross compiler, NSIS, Wine). A part waits for its own build and its
-# packages; a failed build or install shows the end of its output. The summary gives each
-# part's time, the CPU time its tests and each build took, and the whole
-# run's CPU time (user + system, of everything it started).
+# packages; a failed build or install shows the end of its output. The
+# summary gives each part's time, the CPU time of its tests and of each
+# install and build (and when each ended), and the whole run's wall and CPU
+# time (user + system, of everything it started), from its first install.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -47,9 +48,9 @@ fi
 
 # What building needs first; the rest (display servers, hosts, Wine, the
 # cross compiler) comes in the background while the builds run.
+start_all=$SECONDS
 bash scripts/install-deps.sh build || exit 1
 jobs=$(nproc)
-start_all=$SECONDS
 summary=()
 rm -rf build/test-artifacts build-asan/test-artifacts
 
@@ -87,7 +88,7 @@ ctest_in() {
 # The builds, silent (their output goes to a log, shown when one fails).
 # The plain build builds what the tests run (also the Windows tests' Linux
 # side when the Windows part runs); the rest of it, the benchmarks, comes
-# once every other build has ended.
+# once the Linux builds have ended.
 build_plain() {
    local win=()
    if [[ " ${parts[*]} " == *" windows "* ]]; then
