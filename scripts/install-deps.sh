@@ -2,11 +2,14 @@
 # Installs the Debian packages that building, running and testing Lumidaisy need.
 # Idempotent: says nothing and touches nothing when every package is present.
 #
-#   bash scripts/install-deps.sh [build]
+#   bash scripts/install-deps.sh [build|tests]
 #
 # With "build", only what building the Linux program, its tests and its
 # benchmarks needs (compilers, libraries, headers, protocol files), so that
-# a caller can start building while the rest comes in; without it, all.
+# a caller can start building while the rest comes in; with "tests", also
+# what the Linux tests run (display servers, hosts, packaging tools), so
+# that they can start while the Windows side (the cross compiler, NSIS,
+# Wine, Xorg's dummy driver) comes in; without either, all.
 set -euo pipefail
 
 build_packages=(
@@ -16,20 +19,25 @@ build_packages=(
   libgtest-dev libbenchmark-dev libgif-dev
   libwayland-dev libxkbcommon-dev wayland-protocols librust-wayland-protocols-dev
 )
-other_packages=(
+test_packages=(
   xvfb xauth x11-utils xdotool x11-xserver-utils imagemagick
   xscreensaver xsecurelock xserver-xephyr valgrind
-  xserver-xorg-core xserver-xorg-video-dummy
   dpkg-dev fakeroot util-linux lintian
-  g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 patch
-  wine wine64 fonts-wine nsis
   sway grim wtype swayidle weston
+)
+# The cross compiler of the win32 thread model only, the one the build uses
+# (g++-mingw-w64-x86-64 would bring the posix one as well).
+windows_packages=(
+  g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 patch nsis
+  wine wine64 fonts-wine
+  xserver-xorg-core xserver-xorg-video-dummy
 )
 
 case "${1:-}" in
   build) packages=("${build_packages[@]}") ;;
-  "") packages=("${build_packages[@]}" "${other_packages[@]}") ;;
-  *) echo "usage: $0 [build]" >&2; exit 2 ;;
+  tests) packages=("${build_packages[@]}" "${test_packages[@]}") ;;
+  "") packages=("${build_packages[@]}" "${test_packages[@]}" "${windows_packages[@]}") ;;
+  *) echo "usage: $0 [build|tests]" >&2; exit 2 ;;
 esac
 
 missing=()

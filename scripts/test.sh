@@ -15,12 +15,18 @@
 # output in BUILD/test-artifacts/.
 #
 # The builds run in the background, at a lower priority than the tests: the
-# plain build first, then the sanitized one while the plain tests run; the
-# Windows build (Allegro and the saver) alongside, on what CPU is left, since
-# the end-to-end tests mostly wait on their display servers. The packages
-# that only the tests and the Windows build need are installed meanwhile. A
-# part waits for its own build and those packages; a failed build or
-# install shows the end of its output.
+# plain build first (what the tests run), then the sanitized one while the
+# plain tests run; the Windows build (Allegro and the saver) alongside, on
+# what CPU is left, since the end-to-end tests mostly wait on their display
+# servers. The rest of the plain build (the benchmarks, which no test runs)
+# comes last, at the lowest priority, and is checked like a part. The
+# packages that only the tests need are installed meanwhile, those of the
+# Linux tests first, then those of the Windows build and its tests (the
+# cross compiler, NSIS, Wine). A part waits for its own build and its
+# packages; a failed build or install shows the end of its output. The
+# summary gives each part's time, the CPU time of its tests and of each
+# install and build (and when each ended), and the whole run's wall and CPU
+# time (user + system, of everything it started), from its first install.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -42,14 +48,28 @@ fi
 
 # What building needs first; the rest (display servers, hosts, Wine, the
 # cross compiler) comes in the background while the builds run.
+start_all=$SECONDS
 bash scripts/install-deps.sh build || exit 1
 jobs=$(nproc)
-start_all=$SECONDS
 summary=()
 rm -rf build/test-artifacts build-asan/test-artifacts
 
+# cpu_seconds FILE:
+#  Writes to FILE the CPU time (user + system, whole seconds) of the
+#  children of the shell it runs in that have ended: the second line of
+#  `times`, which must run in that shell itself (a subshell counts anew).
+cpu_seconds() {
+   times >"$1.times"
+   sed -n 2p "$1.times" | awk '{
+      t = 0
+      for (i = 1; i <= 2; i++) { split($i, a, /[ms]/); t += a[1] * 60 + a[2] }
+      printf "%d\n", t + 0.5 }' >"$1"
+   rm -f "$1.times"
+}
+
 # ctest_in DIR ARGS...:
-#  Runs ctest in DIR in parallel, once (or --repeat times for the e2e label).
+#  Runs ctest in DIR in parallel, once (or --repeat times for the e2e label);
+#  the CPU time of the tests in $logs/tests.cpu.
 ctest_in() {
    local dir="$1"
    shift
@@ -57,18 +77,28 @@ ctest_in() {
    if [ "$repeat" -gt 0 ]; then
       extra=(-L e2e --repeat "until-fail:$repeat")
    fi
-   (cd "$dir" && ctest --output-on-failure -j "$jobs" "$@" "${extra[@]}")
+   (
+      cd "$dir" && ctest --output-on-failure -j "$jobs" "$@" "${extra[@]}"
+      code=$?
+      cpu_seconds "$logs/tests.cpu"
+      exit "$code"
+   )
 }
 
 # The builds, silent (their output goes to a log, shown when one fails).
-# The plain build also builds the Windows tests' Linux side when the Windows
-# part runs.
+# The plain build builds what the tests run (also the Windows tests' Linux
+# side when the Windows part runs); the rest of it, the benchmarks, comes
+# once the Linux builds have ended.
 build_plain() {
    local win=()
    if [[ " ${parts[*]} " == *" windows "* ]]; then
       win=(-DLUMIDAISY_WIN_DIR="$PWD/build-win")
    fi
    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${win[@]}" &&
+   cmake --build build -j "$jobs" --target lumidaisy_tests
+}
+
+build_rest() {
    cmake --build build -j "$jobs"
 }
 
@@ -78,6 +108,10 @@ build_sanitized() {
 }
 
 build_deps() {
+   bash scripts/install-deps.sh tests
+}
+
+build_windeps() {
    bash scripts/install-deps.sh
 }
 
@@ -89,18 +123,23 @@ logs="$(mktemp -d)"
 trap 'rm -rf "$logs"' EXIT
 declare -A builder
 
-# start_build PART NICENESS [AFTER]:
-#  Runs build_PART in the background at NICENESS, once AFTER's build has
-#  ended (when given), its output in $logs/PART.log.
+# start_build PART NICENESS [AFTER...]:
+#  Runs build_PART in the background at NICENESS, once the builds AFTER
+#  have ended (when given), its output in $logs/PART.log, its CPU time in
+#  $logs/PART.cpu and when it ended (seconds into the run) in $logs/PART.at.
 start_build() {
-   local part="$1" niceness="$2" after="${3:-}"
+   local part="$1" niceness="$2"
+   shift 2
+   local after=("$@")
    (
-      if [ -n "$after" ]; then
-         while [ ! -e "$logs/$after.ended" ]; do sleep 0.5; done
-      fi
+      for a in "${after[@]}"; do
+         while [ ! -e "$logs/$a.ended" ]; do sleep 0.5; done
+      done
       renice -n "$niceness" -p "$BASHPID" >/dev/null
       "build_$part" >"$logs/$part.log" 2>&1
       code=$?
+      cpu_seconds "$logs/$part.cpu"
+      echo $((SECONDS - start_all)) >"$logs/$part.at"
       touch "$logs/$part.ended"
       exit "$code"
    ) &
@@ -116,7 +155,7 @@ wait_build() {
       built[$1]=$?
    fi
    if [ "${built[$1]}" -ne 0 ]; then
-      if [ "$1" = deps ]; then
+      if [ "$1" = deps ] || [ "$1" = windeps ]; then
          echo "installing the packages failed; the end of its output:"
       else
          echo "the $1 build failed; the end of its output:"
@@ -131,10 +170,15 @@ previous=""
 for part in "${parts[@]}"; do
    [ -z "${builder[$part]:-}" ] || continue
    case "$part" in
-      windows) start_build windows 10 deps ;;
-      *) start_build "$part" 5 "$previous"; previous="$part" ;;
+      windows) start_build windeps 0 deps; start_build windows 10 windeps ;;
+      *) start_build "$part" 5 $previous; previous="$part" ;;
    esac
 done
+# The benchmarks build in the plain build's folder once the Linux builds
+# have ended.
+if [ -n "${builder[plain]:-}" ]; then
+   start_build rest 15 $previous
+fi
 
 part_plain() {
    wait_build deps &&
@@ -152,11 +196,19 @@ part_sanitized() {
 }
 
 part_windows() {
-   # The Windows tests' Linux side builds in the plain build's folder.
+   wait_build windeps && wait_build windows || return 1
+   # The Windows tests' Linux side: built by the plain build when it runs
+   # (and builds), else here, in the plain build's folder once no other
+   # build runs there.
    if [ -n "${builder[plain]:-}" ]; then
-      while [ ! -e "$logs/plain.ended" ]; do sleep 0.5; done
+      if wait_build plain >/dev/null; then
+         ctest_in build -L windows
+         return
+      fi
+      if [ -n "${builder[rest]:-}" ]; then
+         while [ ! -e "$logs/rest.ended" ]; do sleep 0.5; done
+      fi
    fi
-   wait_build windows &&
    cmake -S . -B build -DLUMIDAISY_WIN_DIR="$PWD/build-win" >/dev/null &&
    cmake --build build -j "$jobs" --target test_windows test_windows_monitors test_windows_installer test_windows_owner >/dev/null &&
    ctest_in build -L windows
@@ -166,17 +218,38 @@ failed=0
 for part in "${parts[@]}"; do
    echo "== $part"
    t0=$SECONDS
+   rm -f "$logs/tests.cpu"
    if "part_$part"; then
       result=passed
    else
       result=FAILED
       failed=1
    fi
-   summary+=("$(printf '%-10s %-7s %4ds' "$part" "$result" $((SECONDS - t0)))")
+   summary+=("$(printf '%-10s %-7s %4ds   tests: %ss of CPU' "$part" "$result" $((SECONDS - t0)) \
+                "$(cat "$logs/tests.cpu" 2>/dev/null || echo -)")")
 done
+if [ -n "${builder[rest]:-}" ]; then
+   echo "== benchmarks (the rest of the plain build)"
+   t0=$SECONDS
+   if wait_build rest; then
+      result=passed
+   else
+      result=FAILED
+      failed=1
+   fi
+   summary+=("$(printf '%-10s %-7s %4ds' benchmarks "$result" $((SECONDS - t0)))")
+fi
 
-echo "== summary ($((SECONDS - start_all))s)"
+cpu=""
+for b in deps windeps plain sanitized windows rest; do
+   if [ -f "$logs/$b.cpu" ]; then
+      cpu+=" $b $(cat "$logs/$b.cpu")s (ended at $(cat "$logs/$b.at")s),"
+   fi
+done
+cpu_seconds "$logs/all.cpu"
+echo "== summary ($((SECONDS - start_all))s, $(cat "$logs/all.cpu")s of CPU)"
 printf '%s\n' "${summary[@]}"
+echo "installs' and builds' CPU time:${cpu%,}"
 for dir in build build-asan; do
    if [ -d "$dir/test-artifacts" ] && [ -n "$(ls -A "$dir/test-artifacts")" ]; then
       echo "artifacts of failed tests: $dir/test-artifacts/"

@@ -29,14 +29,108 @@
 
 #define DEADLINE_MS 60000
 
+/* reading_stdin: whether process pid sleeps reading its standard input. */
+static bool reading_stdin(pid_t pid)
+{
+   std::string call = read_file("/proc/" + std::to_string(pid) + "/syscall");
+   return !call.empty() && isdigit((unsigned char)call[0]) && atol(call.c_str()) == SYS_read &&
+          call.compare(call.find(' ') + 1, 4, "0x0 ") == 0;
+}
+
+/* process_stopped: whether process pid is stopped (SIGSTOP) right now. */
+static bool process_stopped(pid_t pid)
+{
+   std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+   size_t close = stat.rfind(')');
+   return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T';
+}
+
 class WaylandSaver : public SwayTwoOutputs {
 protected:
+   int cue_fd = -1;   /* the pipe a cued wtype reads, while it waits */
+   pid_t cued = 0;    /* that wtype */
+
+   void TearDown() override
+   {
+      if (cue_fd >= 0)
+         close(cue_fd);
+      cue_fd = -1;
+      SwayTwoOutputs::TearDown();
+   }
+
+   /* env: the savers' environment; they tell on stderr what their seat
+    * does (a keyboard coming, its focus, what ended the run). */
    std::vector<std::string> env(const std::vector<std::string> &extra = {})
    {
       std::vector<std::string> e = sway_env(sway);
       e.push_back("APPDATA=" + appdata);
+      e.push_back("LUMIDAISY_DEBUG=1");
       e.insert(e.end(), extra.begin(), extra.end());
       return e;
+   }
+
+   /* wait_log: waits until the saver's log holds text; false at the
+    * deadline or once pid has ended without it. */
+   bool wait_log(pid_t pid, const std::string &text)
+   {
+      std::string seen;
+      bool ok = wait_for([&](std::string *s) {
+         if (read_file(tmp + "/saver.log").find(text) != std::string::npos)
+            return true;
+         *s = "no \"" + text + "\" yet";
+         return process_ended(pid, "the program", s) &&
+                read_file(tmp + "/saver.log").find(text) != std::string::npos;
+      }, DEADLINE_MS, &seen);
+      EXPECT_TRUE(ok) << seen << "\n" << read_file(tmp + "/saver.log");
+      return ok;
+   }
+
+   /* pause: stops pid (SIGSTOP) or lets it go on, and waits until it has. */
+   bool pause(pid_t pid, bool paused)
+   {
+      kill(pid, paused ? SIGSTOP : SIGCONT);
+      bool ok = wait_until([&] { return process_stopped(pid) == paused; }, DEADLINE_MS);
+      EXPECT_TRUE(ok) << "the saver did not " << (paused ? "stop" : "go on");
+      return ok;
+   }
+
+   /* cued_wtype: wtype with args, one of them "-", where it reads its
+    * standard input: a pipe that the test holds until cue_wtype. Returns
+    * once it waits there, all before "-" done and answered by sway (its
+    * virtual keyboard on the seat, keys pressed before "-" down); 0 when
+    * it never got there. */
+   pid_t cued_wtype(const std::vector<std::string> &args)
+   {
+      std::string pipe = tmp + "/cue";
+      unlink(pipe.c_str());
+      if (mkfifo(pipe.c_str(), 0600) != 0)
+         return 0;
+      cue_fd = open(pipe.c_str(), O_RDWR | O_CLOEXEC);   /* a writer: the reader's open goes on */
+      std::vector<std::string> argv = { "sh", "-c", "exec wtype \"$@\" <\"$0\"", pipe };
+      argv.insert(argv.end(), args.begin(), args.end());
+      pid_t pid = spawn_process(argv, sway_env(sway), (tmp + "/wtype.log").c_str());
+      started.push_back(pid);
+      bool waits = wait_until([&] { return reading_stdin(pid) || !process_running(pid); }, DEADLINE_MS) &&
+                   process_running(pid);
+      EXPECT_TRUE(waits) << "wtype never waited for its cue: " << read_file(tmp + "/wtype.log");
+      cued = pid;
+      return waits ? pid : 0;
+   }
+
+   /* cue_wtype: lets the cued wtype go on, and waits until it has ended
+    * and sway has no virtual keyboard left. */
+   void cue_wtype()
+   {
+      int code = -1;
+      close(cue_fd);
+      cue_fd = -1;
+      EXPECT_TRUE(wait_process(cued, DEADLINE_MS, &code) && code == 0)
+         << "wtype: " << code << " " << read_file(tmp + "/wtype.log");
+      std::string seen;
+      EXPECT_TRUE(wait_for([&](std::string *s) {
+         sway_run(sway, { "swaymsg", "-t", "get_inputs" }, 20000, s);
+         return s->find("virtual") == std::string::npos;
+      }, DEADLINE_MS, &seen)) << "the virtual keyboard stayed: " << seen;
    }
 
    pid_t start(const std::vector<std::string> &args = { "/s" },
@@ -277,21 +371,58 @@ TEST_F(WaylandSaver, TheStepsBetweenTwoReadsFollowTheSpeed)
    EXPECT_TRUE(process_running(pid));
 }
 
-/* A key, a button, scroll and pointer movement each end the run with 0. */
-class WaylandInput : public WaylandSaver, public ::testing::WithParamInterface<const char *> {};
+/* A key, a button, scroll and pointer movement each end the run with 0;
+ * so does a key already down as the focus of a keyboard that came while
+ * the saver runs arrives (a keyboard plugged in or woken, pressed before
+ * the saver could get it: the saver stopped meanwhile). A key held since
+ * before the start does not, neither down nor released; a key pressed
+ * afterwards does. */
+struct input_case {
+   const char *name;
+};
+
+static void PrintTo(const input_case &c, std::ostream *os)
+{
+   *os << c.name;
+}
+
+class WaylandInput : public WaylandSaver, public ::testing::WithParamInterface<input_case> {};
 
 TEST_P(WaylandInput, EndsTheRunWithZero)
 {
-   std::string input = GetParam();
+   std::string input = GetParam().name;
+   if (input == "key_held_from_start") {
+      ASSERT_GT(cued_wtype({ "-P", "a", "-", "-p", "a" }), 0);
+   }
    pid_t pid = start();
    ASSERT_GE(wait_scenes(pid), 0);
    ASSERT_TRUE(process_running(pid));
 
-   int code = input == "key" ? press_until_ended(pid, { "a" }) : pointer_until_ended(pid, input.c_str());
+   int code = -1;
+   if (input == "key") {
+      code = press_until_ended(pid, { "a" });
+   } else if (input == "key_down_as_keyboard_comes") {
+      ASSERT_TRUE(pause(pid, true));
+      ASSERT_GT(cued_wtype({ "-P", "a", "-", "-p", "a" }), 0);
+      ASSERT_TRUE(pause(pid, false));
+      EXPECT_TRUE(wait_process(pid, DEADLINE_MS, &code)) << "the saver did not end on the key down";
+      cue_wtype();
+   } else if (input == "key_held_from_start") {
+      ASSERT_TRUE(wait_log(pid, "keyboard focus came with 1 key down, held from before the start"));
+      cue_wtype();
+      ASSERT_TRUE(wait_log(pid, "the keyboard went"));
+      EXPECT_TRUE(process_running(pid)) << "the key held from before the start ended the run";
+      code = press_until_ended(pid, { "b" });
+   } else {
+      code = pointer_until_ended(pid, input.c_str());
+   }
    EXPECT_EQ(code, 0) << read_file(tmp + "/saver.log");
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, WaylandInput, ::testing::Values("key", "click", "scroll", "move"));
+INSTANTIATE_TEST_SUITE_P(Kinds, WaylandInput, ::testing::Values(
+   input_case{ "key" }, input_case{ "click" }, input_case{ "scroll" }, input_case{ "move" },
+   input_case{ "key_down_as_keyboard_comes" }, input_case{ "key_held_from_start" }
+), [](const ::testing::TestParamInfo<input_case> &info) { return std::string(info.param.name); });
 
 /* Each quit signal ends the run with 0. */
 class WaylandSignal : public WaylandSaver, public ::testing::WithParamInterface<int> {};
@@ -335,12 +466,45 @@ TEST_F(WaylandSaver, OutputAddedWhileRunningIsCovered)
 }
 
 /* F12 ends the run and saves the picture: both scenes where their outputs
- * are, in one file. */
-TEST_F(WaylandSaver, F12SavesThePicture)
+ * are, in one file. F12 pressed; pressed, released and its keyboard gone
+ * all in one batch of events (the saver stopped from after the keyboard's
+ * focus came until the keyboard has gone); already down as the focus of a
+ * keyboard that came while the saver runs arrives; or held since before
+ * the start while another key ends the run. */
+class WaylandF12 : public WaylandSaver, public ::testing::WithParamInterface<input_case> {};
+
+TEST_P(WaylandF12, SavesThePicture)
 {
+   std::string how = GetParam().name;
+   if (how == "held_from_start_then_another_key") {
+      ASSERT_GT(cued_wtype({ "-P", "F12", "-", "-k", "a", "-p", "F12" }), 0);
+   }
    pid_t pid = start();
    ASSERT_GE(wait_scenes(pid), 0);
-   EXPECT_EQ(press_until_ended(pid, { "-k", "F12" }), 0);
+
+   int code = -1;
+   if (how == "held_from_start_then_another_key") {
+      ASSERT_TRUE(wait_log(pid, "keyboard focus came with 1 key down, held from before the start"));
+      EXPECT_TRUE(process_running(pid)) << "F12 held from before the start ended the run";
+      cue_wtype();
+      EXPECT_TRUE(wait_process(pid, DEADLINE_MS, &code)) << "the saver did not end on the key";
+   } else if (how == "pressed") {
+      code = press_until_ended(pid, { "-k", "F12" });
+   } else if (how == "pressed_released_and_gone_in_one_batch") {
+      ASSERT_GT(cued_wtype({ "-", "-k", "F12" }), 0);
+      ASSERT_TRUE(wait_log(pid, "keyboard focus came"));
+      ASSERT_TRUE(pause(pid, true));
+      cue_wtype();
+      ASSERT_TRUE(pause(pid, false));
+      EXPECT_TRUE(wait_process(pid, DEADLINE_MS, &code)) << "the saver did not end on F12";
+   } else {
+      ASSERT_TRUE(pause(pid, true));
+      ASSERT_GT(cued_wtype({ "-P", "F12", "-", "-p", "F12" }), 0);
+      ASSERT_TRUE(pause(pid, false));
+      EXPECT_TRUE(wait_process(pid, DEADLINE_MS, &code)) << "the saver did not end on F12 down";
+      cue_wtype();
+   }
+   EXPECT_EQ(code, 0);
 
    picture pic;
    ASSERT_TRUE(read_bmp8(data + "/lumidaisy00.bmp", &pic)) << read_file(tmp + "/saver.log");
@@ -354,6 +518,11 @@ TEST_F(WaylandSaver, F12SavesThePicture)
       for (int x = 0; x < out2_w; x++)
          ASSERT_EQ(pic.index[(size_t)y * pic.w + out1_w + x], b.index[(size_t)y * out2_w + x]) << x << "," << y;
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, WaylandF12, ::testing::Values(
+   input_case{ "pressed" }, input_case{ "pressed_released_and_gone_in_one_batch" },
+   input_case{ "down_as_keyboard_comes" }, input_case{ "held_from_start_then_another_key" }
+), [](const ::testing::TestParamInfo<input_case> &info) { return std::string(info.param.name); });
 
 /* The compositor going away ends the run with 1. */
 TEST_F(WaylandSaver, CompositorGoneEndsWithOne)

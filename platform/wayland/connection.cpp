@@ -127,6 +127,7 @@ int outputs_open(int background)
    _ld_wl_outputs_cover();   /* also asks for the places of outputs bound before the manager */
    if (_ld_wl_wait_reply(-1, 1) != 0 || _ld_wl_wait_reply(-1, 1) != 0)
       return open_failed(name, NULL, errno);
+   _ld_wl_input_started();
    return 0;
 }
 

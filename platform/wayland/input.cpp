@@ -1,9 +1,14 @@
 /* The seat: a key or button press, scroll or pointer movement ends the
  * run. A keyboard or pointer may come and go at any time, or never exist.
+ * With $LUMIDAISY_DEBUG set (not empty, not "0") a line on stderr tells
+ * when a keyboard comes, gets our focus and goes, and what ended the run.
  */
 #include "platform/wayland/outputs.h"
 #include "platform/wayland/wl.h"
 
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -20,6 +25,15 @@ static uint32_t seat_name;
 static struct wl_keyboard *keyboard;
 static struct wl_pointer *pointer;
 static int f12_down;
+static int started;            /* the run has started: a keyboard coming now came later */
+static int keyboard_late;      /* the keyboard came after the start */
+static int keyboard_entered;   /* it has had our focus */
+
+/* The keys down as the keyboard that was there at the start first got our
+ * focus: held from before the run, no press until released. */
+#define HELD_MAX 32
+static uint32_t held[HELD_MAX];
+static int held_count;
 
 /* The pointer's place when it first entered one of our surfaces: the
  * reference that any movement leaves. */
@@ -27,9 +41,54 @@ static int have_reference;
 static struct wl_surface *ref_surface;
 static wl_fixed_t ref_x, ref_y;
 
-static void input_came(void)
+/* debugging:
+ *  Whether $LUMIDAISY_DEBUG asks for the seat's lines on stderr.
+ */
+static int debugging(void)
 {
+   static int on = -1;
+   if (on < 0) {
+      const char *v = getenv("LUMIDAISY_DEBUG");
+      on = v && v[0] && strcmp(v, "0") != 0;
+   }
+   return on;
+}
+
+/* say:
+ *  One line about the seat on stderr when debugging.
+ */
+static void say(const char *fmt, ...)
+{
+   if (!debugging())
+      return;
+   char line[256];
+   va_list ap;
+   va_start(ap, fmt);
+   vsnprintf(line, sizeof(line), fmt, ap);
+   va_end(ap);
+   fprintf(stderr, "lumidaisy: seat: %s\n", line);
+}
+
+/* input_came:
+ *  An input that ends the run; what tells which (for the debugging line).
+ *  F12's state is frozen from the first on.
+ */
+static void input_came(const char *what)
+{
+   if (!(_ld_wl.bits & OUTPUTS_INPUT))
+      say("the run ends on %s, F12 %s", what, f12_down ? "held" : "not held");
    _ld_wl.bits |= OUTPUTS_INPUT;
+}
+
+/* set_f12:
+ *  F12 goes down (1) or up (0); once an input has ended the run it stays
+ *  as it was then, whatever comes in the same batch (its release, the
+ *  focus or the keyboard going).
+ */
+static void set_f12(int down)
+{
+   if (!(_ld_wl.bits & OUTPUTS_INPUT))
+      f12_down = down;
 }
 
 /* ---- keyboard ---- */
@@ -84,33 +143,68 @@ static int is_f12(uint32_t key)
    return 0;
 }
 
+static int is_held(uint32_t key)
+{
+   for (int i = 0; i < held_count; i++)
+      if (held[i] == key)
+         return 1;
+   return 0;
+}
+
+/* on_kb_enter:
+ *  Our focus came with keys down. As the keyboard that was there at the
+ *  start first gets it, they were held from before the run: no press.
+ *  Otherwise a key down that is not one of those was pressed during the
+ *  run (on a keyboard that came after the start, or while the focus was
+ *  elsewhere), before we could see it: a press.
+ */
 static void on_kb_enter(void *, struct wl_keyboard *, uint32_t, struct wl_surface *,
                         struct wl_array *keys)
 {
-   /* keys already down when the focus came are held, not pressed */
    const uint32_t *k = (const uint32_t *)keys->data;
-   f12_down = 0;
-   for (size_t i = 0; i < keys->size / sizeof(*k); i++)
-      if (is_f12(k[i]))
-         f12_down = 1;
+   size_t n = keys->size / sizeof(*k);
+   int first_at_start = !keyboard_entered && !keyboard_late, f12 = 0, newly = -1;
+
+   keyboard_entered = 1;
+   if (first_at_start)
+      held_count = 0;
+   for (size_t i = 0; i < n; i++) {
+      f12 |= is_f12(k[i]);
+      if (first_at_start && held_count < HELD_MAX)
+         held[held_count++] = k[i];
+      else if (!first_at_start && newly < 0 && !is_held(k[i]))
+         newly = (int)i;
+   }
+   say("keyboard focus came with %d key%s down%s", (int)n, n == 1 ? "" : "s",
+       first_at_start && n > 0 ? ", held from before the start" : "");
+   set_f12(f12);
+   if (newly >= 0) {
+      char what[64];
+      snprintf(what, sizeof(what), "key %u down as the focus came", k[newly]);
+      input_came(what);
+   }
 }
 
 static void on_kb_leave(void *, struct wl_keyboard *, uint32_t, struct wl_surface *)
 {
+   say("keyboard focus went");
 }
 
 static void on_key(void *, struct wl_keyboard *, uint32_t, uint32_t, uint32_t key, uint32_t state)
 {
    int pressed = state == WL_KEYBOARD_KEY_STATE_PRESSED;
 
-   /* once the run is ending, F12 stays as it was at that moment: its
-    * release may arrive in the same batch as the press that ended it */
-   if (_ld_wl.bits & OUTPUTS_INPUT)
-      return;
    if (is_f12(key))
-      f12_down = pressed;
-   if (pressed)
-      input_came();
+      set_f12(pressed);
+   if (!pressed) {
+      for (int i = 0; i < held_count; i++)
+         if (held[i] == key)
+            held[i] = held[--held_count];
+      return;
+   }
+   char what[64];
+   snprintf(what, sizeof(what), "key %u pressed", key);
+   input_came(what);
 }
 
 static void on_modifiers(void *, struct wl_keyboard *, uint32_t, uint32_t, uint32_t, uint32_t,
@@ -142,7 +236,7 @@ static void pointer_at(struct wl_surface *surface, wl_fixed_t x, wl_fixed_t y)
       return;
    }
    if (surface != ref_surface || x != ref_x || y != ref_y)
-      input_came();
+      input_came("pointer movement");
 }
 
 static struct wl_surface *pointer_surface;
@@ -167,14 +261,15 @@ static void on_motion(void *, struct wl_pointer *, uint32_t, wl_fixed_t x, wl_fi
       pointer_at(pointer_surface, x, y);
 }
 
-static void on_button(void *, struct wl_pointer *, uint32_t, uint32_t, uint32_t, uint32_t)
+static void on_button(void *, struct wl_pointer *, uint32_t, uint32_t, uint32_t, uint32_t state)
 {
-   input_came();
+   if (state == WL_POINTER_BUTTON_STATE_PRESSED)
+      input_came("a button pressed");
 }
 
 static void on_axis(void *, struct wl_pointer *, uint32_t, uint32_t, wl_fixed_t)
 {
-   input_came();
+   input_came("scrolling");
 }
 
 /* The seat is bound at version 1: the later events (frame, axis
@@ -203,10 +298,15 @@ static void on_capabilities(void *, struct wl_seat *s, uint32_t caps)
    if ((caps & WL_SEAT_CAPABILITY_KEYBOARD) && !keyboard) {
       keyboard = wl_seat_get_keyboard(s);
       wl_keyboard_add_listener(keyboard, &keyboard_listener, NULL);
+      keyboard_late = started;
+      keyboard_entered = 0;
+      say("a keyboard came%s", started ? " after the start" : "");
    } else if (!(caps & WL_SEAT_CAPABILITY_KEYBOARD) && keyboard) {
       wl_keyboard_destroy(keyboard);
       keyboard = NULL;
-      f12_down = 0;
+      held_count = 0;   /* no keyboard, no key held */
+      set_f12(0);
+      say("the keyboard went");
    }
    if ((caps & WL_SEAT_CAPABILITY_POINTER) && !pointer) {
       pointer_listener_fill();
@@ -249,7 +349,14 @@ void _ld_wl_input_destroy(void)
    seat = NULL;
    pointer_surface = NULL;
    f12_down = 0;
+   started = keyboard_late = keyboard_entered = 0;
+   held_count = 0;
    have_reference = 0;
+}
+
+void _ld_wl_input_started(void)
+{
+   started = 1;
 }
 
 int _ld_wl_seat_removed(uint32_t name)

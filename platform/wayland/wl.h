@@ -136,6 +136,13 @@ void _ld_wl_seat_added(uint32_t name, uint32_t version);
 int _ld_wl_seat_removed(uint32_t name);
 void _ld_wl_input_destroy(void);
 
+/* _ld_wl_input_started:
+ *  The run has started: keys down on a keyboard that comes from now on
+ *  were pressed during it; those down as the keyboard already there
+ *  first gets our focus were held from before.
+ */
+void _ld_wl_input_started(void);
+
 /* _ld_wl_pointer_hidden:
  *  Hides the pointer over our surfaces (serial of its enter).
  */
