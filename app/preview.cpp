@@ -45,6 +45,16 @@ static int preview_stop_check(void)
    return !GetClientRect(preview_parent, &client);
 }
 
+/* display_gone_result:
+ *  result, or 1 when the display itself went away (no desktop window any
+ *  more): the preview's window going ends it with 0, its display going is
+ *  a failure.
+ */
+static int display_gone_result(int result)
+{
+   return GetDesktopWindow() ? result : 1;
+}
+
 /* preview_palette:
  *  What the pane shows: p, or with smooth the blend the way into the next
  *  step that the owed hundredths give.
@@ -168,7 +178,7 @@ int do_preview(HINSTANCE instance, HINSTANCE previous, HWND parent)
    if (stopped) {
       destroy_bitmap(buffer);
       buffer = NULL;
-      return 0;
+      return display_gone_result(0);
    }
    preview_owed = 0;
    preview_step();
@@ -201,5 +211,5 @@ int do_preview(HINSTANCE instance, HINSTANCE previous, HWND parent)
 
    destroy_bitmap(buffer);
    buffer = NULL;
-   return (int)message.wParam;
+   return display_gone_result((int)message.wParam);
 }

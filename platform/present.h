@@ -31,6 +31,8 @@ enum {
 #define PRESENT_EXPOSED  16   /* seen again, or a part needs the picture again */
 #define PRESENT_CLOSED   32   /* the display asked us to end */
 #define PRESENT_GONE     64   /* the window, the display or the compositor went away */
+#define PRESENT_LOST     128  /* with GONE: the connection to the display broke, a
+                               * failure whatever the mode (its window going is not) */
 
 /* The largest number of outputs the program serves at once. */
 #define PRESENT_OUTPUTS_MAX 64

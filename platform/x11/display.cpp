@@ -1,5 +1,10 @@
 #include "platform/x11/display.h"
 
+#include <atomic>
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+
 static Display *display;
 static int open_failed;
 static int lost;
@@ -16,12 +21,41 @@ static int on_x_error(Display *, XErrorEvent *event)
    return 0;
 }
 
-/* on_io_error, on_io_error_exit:
- *  The connection broke: remember it, and return instead of exiting so the
- *  message loop can end the windows cleanly.
+/* say_display_gone:
+ *  The one line the program says when an X connection breaks: once per
+ *  process however many connections break, from whichever thread, in a
+ *  single write() (the library's thread may hold its locks meanwhile).
  */
-static int on_io_error(Display *)
+static void say_display_gone(Display *d)
 {
+   static std::atomic_flag said = ATOMIC_FLAG_INIT;
+   const char *name = d ? DisplayString(d) : NULL;
+   char line[256];
+
+   if (said.test_and_set())
+      return;
+   if (name && name[0])
+      snprintf(line, sizeof(line), "lumidaisy: the X display %s went away\n", name);
+   else
+      snprintf(line, sizeof(line), "lumidaisy: the X display went away\n");
+   if (write(STDERR_FILENO, line, strlen(line)) < 0)
+      return;   /* nowhere to say it */
+}
+
+/* on_io_error, on_io_error_exit:
+ *  A connection broke. Ours: say so, remember it, and return instead of
+ *  exiting so the message loop can end the windows cleanly (the mode then
+ *  ends with 1). Any other (the library's own, which its thread also uses):
+ *  nothing can end cleanly there, since the library's shutdown would wait
+ *  for that thread or free what it uses, so the process ends at once with
+ *  1, without the handlers registered with atexit (the settings file
+ *  takes its name only once complete, so none is left half written).
+ */
+static int on_io_error(Display *d)
+{
+   say_display_gone(d);
+   if (!display || d != display)
+      _exit(1);
    lost = 1;
    return 0;
 }
@@ -29,6 +63,11 @@ static int on_io_error(Display *)
 static void on_io_error_exit(Display *, void *)
 {
    lost = 1;
+}
+
+void _ld_x11_handle_broken_connections(void)
+{
+   XSetIOErrorHandler(on_io_error);
 }
 
 Display *_ld_x11_display(void)

@@ -291,6 +291,8 @@ static int state_bits(void)
 
    if (gone)
       bits |= PRESENT_GONE;
+   if (_ld_x11_connection_lost())
+      bits |= PRESENT_GONE | PRESENT_LOST;
    if (width != given_w || height != given_h)
       bits |= PRESENT_CHANGED;
    if (exposed)
