@@ -1,6 +1,7 @@
 /* Quit signals in every mode: the program ends from its own loop with its
  * documented code, leaves no grab and no window behind, and a signal it
- * inherited as ignored stays ignored.
+ * inherited as ignored stays ignored. And the X server killed under every
+ * X11 mode: each run ends with 1 and one line.
  */
 #include "tests/support/evidence.h"
 #include "tests/support/process.h"
@@ -15,6 +16,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -296,5 +299,116 @@ INSTANTIATE_TEST_SUITE_P(Modes, QuitDuringGeneration,
                          ::testing::Combine(::testing::Values(modes[0], modes[2]),
                                             ::testing::Values(signals_tried[0])),
                          mode_name);
+
+/* The X server killed (SIGKILL) under each X11 mode once its picture or
+ * dialog is drawn, RUNS times, a fresh small server each run: every run
+ * ends within the deadline with 1 and the one line that names the display,
+ * and the settings dialog saves nothing.
+ */
+struct gone_case {
+   const char *name;
+   std::vector<std::string> args;
+};
+
+const gone_case gone_modes[] = {
+   { "fullscreen", { "/s" } },
+   { "dialog", { "/c" } },
+   { "preview", { "/p" } },
+   { "root", { "--root" } },
+};
+
+class DisplayGone : public ::testing::TestWithParam<gone_case> {
+protected:
+   static const int RUNS = 20;
+   static const int END_DEADLINE_MS = 30000;
+   xvfb_server server = {};
+   std::string data;
+
+   void SetUp() override { data = make_temp_dir(); }
+   void TearDown() override
+   {
+      xvfb_stop(&server);
+      remove_tree(data);
+   }
+
+   /* colours_on_screen:
+    *  How many colours the whole screen shows (a fresh server's root: 2).
+    */
+   size_t colours_on_screen(void)
+   {
+      std::vector<uint32_t> px;
+      if (!x_grab(server.display, 0, 0, 0, 400, 300, &px))
+         return 0;
+      std::sort(px.begin(), px.end());
+      return (size_t)(std::unique(px.begin(), px.end()) - px.begin());
+   }
+
+   /* kill_server:
+    *  Ends the X server at once, as a crash would, and reaps it.
+    */
+   void kill_server(void)
+   {
+      int code;
+      kill(server.pid, SIGKILL);
+      wait_process(server.pid, 30000, &code);
+      server.pid = 0;
+   }
+};
+
+TEST_P(DisplayGone, EveryRunEndsWithOneAndOneLine)
+{
+   const gone_case &m = GetParam();
+   std::string out = data + "/out.txt", folder = data + "/Quillomar Software";
+   std::map<std::string, int> outcomes;
+
+   for (int run = 0; run < RUNS; run++) {
+      SCOPED_TRACE("run " + std::to_string(run + 1));
+      ASSERT_TRUE(xvfb_start(&server, 400, 300, 24));
+      unlink(out.c_str());
+      std::vector<std::string> argv = { LUMIDAISY_BIN };
+      argv.insert(argv.end(), m.args.begin(), m.args.end());
+      pid_t pid = spawn_process(argv, { "DISPLAY=" + server.display, "APPDATA=" + data,
+                                        "XSCREENSAVER_WINDOW" }, out.c_str());
+      ASSERT_GT(pid, 0);
+      std::string seen;
+      bool ended = false;
+      bool drawn = wait_for([&](std::string *note) {
+                               size_t n = colours_on_screen();
+                               *note = std::to_string(n) + " colours on the screen";
+                               return n >= 3 || (ended = process_ended(pid, "the program", note));
+                            }, 60000, &seen);
+      if (!drawn || ended) {
+         kill_process(pid);
+         FAIL() << "never drawn: " << seen << "\n" << read_file(out);
+      }
+
+      std::string display = server.display;
+      kill_server();
+      int code = -1;
+      std::string outcome;
+      if (!wait_process(pid, END_DEADLINE_MS, &code)) {
+         kill_process(pid);
+         outcome = "still running " + std::to_string(END_DEADLINE_MS / 1000) + " s after";
+      }
+      else if (read_file(out) != "lumidaisy: the X display " + display + " went away\n") {
+         outcome = "exit " + std::to_string(code) + ", said: " + read_file(out);
+      }
+      else {
+         outcome = "exit " + std::to_string(code) + " and the line";
+      }
+      outcomes[outcome]++;
+      EXPECT_EQ(outcome, "exit 1 and the line");
+      EXPECT_TRUE(list_folder(folder).empty()) << "the run wrote " << list_folder(folder)[0];
+   }
+
+   std::string table;
+   for (const auto &o : outcomes)
+      table += std::to_string(o.second) + " of " + std::to_string(RUNS) + ": " + o.first + "\n";
+   printf("%s, the X server killed once drawn:\n%s", m.name, table.c_str());
+   RecordProperty("outcomes", table);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DisplayGone, ::testing::ValuesIn(gone_modes),
+                         [](const ::testing::TestParamInfo<gone_case> &info) { return info.param.name; });
 
 }  // namespace
