@@ -45,14 +45,18 @@ static int preview_stop_check(void)
    return !GetClientRect(preview_parent, &client);
 }
 
-/* display_gone_result:
- *  result, or 1 when the display itself went away (no desktop window any
- *  more): the preview's window going ends it with 0, its display going is
- *  a failure.
+/* display_went_away:
+ *  Once the preview's window (or the pane, while building) went: whether
+ *  the display itself went away, which ends the preview with 1, rather
+ *  than the host taking the window (0). A display shutting down may
+ *  destroy the windows before it closes the connection, so the desktop
+ *  window is asked for (a round trip), which waits for one or the other.
  */
-static int display_gone_result(int result)
+static bool display_went_away(void)
 {
-   return GetDesktopWindow() ? result : 1;
+   RECT desktop;
+
+   return !GetClientRect(GetDesktopWindow(), &desktop);
 }
 
 /* preview_palette:
@@ -178,7 +182,7 @@ int do_preview(HINSTANCE instance, HINSTANCE previous, HWND parent)
    if (stopped) {
       destroy_bitmap(buffer);
       buffer = NULL;
-      return display_gone_result(0);
+      return (!quit_requested() && display_went_away()) ? 1 : 0;
    }
    preview_owed = 0;
    preview_step();
@@ -208,8 +212,11 @@ int do_preview(HINSTANCE instance, HINSTANCE previous, HWND parent)
       DestroyWindow(window);
       message.wParam = 0;
    }
+   else if (display_went_away()) {
+      message.wParam = 1;
+   }
 
    destroy_bitmap(buffer);
    buffer = NULL;
-   return display_gone_result((int)message.wParam);
+   return (int)message.wParam;
 }

@@ -272,7 +272,10 @@ static void handle_event(const XEvent *ev)
 }
 
 /* take_events:
- *  Every event that has arrived, without waiting.
+ *  Every event that has arrived, without waiting. Once the target was
+ *  destroyed, a round trip tells a host taking its window from a server
+ *  shutting down, which destroys the windows of the clients it closes
+ *  before it closes ours: the connection then ends before the answer.
  */
 static void take_events(void)
 {
@@ -281,6 +284,8 @@ static void take_events(void)
       XNextEvent(display, &ev);
       handle_event(&ev);
    }
+   if (destroyed && !_ld_x11_connection_lost())
+      XSync(display, False);
    if (_ld_x11_connection_lost())
       gone = 1;
 }
