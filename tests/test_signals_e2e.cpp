@@ -302,9 +302,10 @@ INSTANTIATE_TEST_SUITE_P(Modes, QuitDuringGeneration,
                          mode_name);
 
 /* The X server ended under each X11 mode once its picture or dialog is
- * drawn, RUNS times, a fresh small server each run: every run ends within
- * the deadline with 1 and the one line that names the display, and the
- * settings dialog saves nothing. Killed, the server just goes; shut down
+ * drawn, again and again, a fresh small server each run: every run ends
+ * within the deadline with 1 and the one line that names the display, and
+ * the settings dialog saves nothing. The modes whose ending ran into the
+ * library's shutdown are tried most. Killed, the server just goes; shut down
  * (SIGTERM), it first destroys the windows of the clients it closes, so a
  * picture in another client's window sees that window go before its own
  * connection ends.
@@ -313,20 +314,20 @@ struct gone_case {
    const char *name;
    std::vector<std::string> args;   /* "WINDOW": the id of another client's window */
    int sig;                         /* what ends the server */
+   int runs;
 };
 
 const gone_case gone_modes[] = {
-   { "fullscreen", { "/s" }, SIGKILL },
-   { "dialog", { "/c" }, SIGKILL },
-   { "preview", { "/p" }, SIGKILL },
-   { "root", { "--root" }, SIGKILL },
-   { "preview_in_a_window_shut_down", { "/p", "WINDOW" }, SIGTERM },
-   { "host_in_a_window_shut_down", { "--window-id", "WINDOW" }, SIGTERM },
+   { "fullscreen", { "/s" }, SIGKILL, 5 },
+   { "dialog", { "/c" }, SIGKILL, 20 },
+   { "preview", { "/p" }, SIGKILL, 20 },
+   { "root", { "--root" }, SIGKILL, 20 },
+   { "preview_in_a_window_shut_down", { "/p", "WINDOW" }, SIGTERM, 5 },
+   { "host_in_a_window_shut_down", { "--window-id", "WINDOW" }, SIGTERM, 5 },
 };
 
 class DisplayGone : public ::testing::TestWithParam<gone_case> {
 protected:
-   static const int RUNS = 20;
    static const int END_DEADLINE_MS = 30000;
    xvfb_server server = {};
    std::string data;
@@ -400,7 +401,7 @@ TEST_P(DisplayGone, EveryRunEndsWithOneAndOneLine)
    std::string out = data + "/out.txt", folder = data + "/Quillomar Software";
    std::map<std::string, int> outcomes;
 
-   for (int run = 0; run < RUNS; run++) {
+   for (int run = 0; run < m.runs; run++) {
       SCOPED_TRACE("run " + std::to_string(run + 1));
       ASSERT_TRUE(xvfb_start(&server, 400, 300, 24));
       unlink(out.c_str());
@@ -454,7 +455,7 @@ TEST_P(DisplayGone, EveryRunEndsWithOneAndOneLine)
 
    std::string table;
    for (const auto &o : outcomes)
-      table += std::to_string(o.second) + " of " + std::to_string(RUNS) + ": " + o.first + "\n";
+      table += std::to_string(o.second) + " of " + std::to_string(m.runs) + ": " + o.first + "\n";
    printf("%s, the X server ended by %s once drawn:\n%s", m.name, strsignal(m.sig), table.c_str());
    RecordProperty("outcomes", table);
 }
