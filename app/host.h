@@ -87,11 +87,11 @@ int host_next_step_ms(long long ms, int speed_percent);
  *  Parses the arguments and runs host mode on the display system backend
  *  (SAVER_BACKEND_*) picks. 0 after --help (the usage on stdout), and when
  *  it ends on a signal or because its window went away; 1 without a
- *  display, when the window does not exist, the picture cannot be made or
- *  the Wayland compositor goes away or offers no layer shell; 2 for a bad
- *  option (one line on stderr, nothing drawn); 255 (-1) when another
- *  process draws the background on the same compositor already, or no
- *  lock for it can be had (one line on stderr).
+ *  display, when the window does not exist, the picture cannot be made, the
+ *  X display or the Wayland compositor goes away or the compositor offers
+ *  no layer shell; 2 for a bad option (one line on stderr, nothing drawn);
+ *  255 (-1) when another process draws the background on the same
+ *  compositor already, or no lock for it can be had (one line on stderr).
  */
 int run_host(int argc, char **argv, int backend);
 

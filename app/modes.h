@@ -53,7 +53,8 @@ int start_saver(int backend);
  *  The live preview in a child window of parent, at its client size, until
  *  the window is destroyed: 0. Without a parent (0), a 256 x 256 top-level
  *  window the user closes. 1 at once when parent names no window or there
- *  is no display, and 1 when the picture or the window cannot be made.
+ *  is no display, 1 when the picture or the window cannot be made, and 1
+ *  when the display goes away.
  */
 int do_preview(HINSTANCE instance, HINSTANCE previous, HWND parent);
 

@@ -45,6 +45,20 @@ static int preview_stop_check(void)
    return !GetClientRect(preview_parent, &client);
 }
 
+/* display_went_away:
+ *  Once the preview's window (or the pane, while building) went: whether
+ *  the display itself went away, which ends the preview with 1, rather
+ *  than the host taking the window (0). A display shutting down may
+ *  destroy the windows before it closes the connection, so the desktop
+ *  window is asked for (a round trip), which waits for one or the other.
+ */
+static bool display_went_away(void)
+{
+   RECT desktop;
+
+   return !GetClientRect(GetDesktopWindow(), &desktop);
+}
+
 /* preview_palette:
  *  What the pane shows: p, or with smooth the blend the way into the next
  *  step that the owed hundredths give.
@@ -168,7 +182,7 @@ int do_preview(HINSTANCE instance, HINSTANCE previous, HWND parent)
    if (stopped) {
       destroy_bitmap(buffer);
       buffer = NULL;
-      return 0;
+      return (!quit_requested() && display_went_away()) ? 1 : 0;
    }
    preview_owed = 0;
    preview_step();
@@ -197,6 +211,9 @@ int do_preview(HINSTANCE instance, HINSTANCE previous, HWND parent)
    if (quit_requested()) {
       DestroyWindow(window);
       message.wParam = 0;
+   }
+   else if (display_went_away()) {
+      message.wParam = 1;
    }
 
    destroy_bitmap(buffer);

@@ -97,6 +97,15 @@ static int run_stop_check(void)
    return (bits & PRESENT_INPUT) ? -1 : 0;
 }
 
+/* gone_result:
+ *  The run's result when bits say the target went: 1 when the connection to
+ *  the display broke, else what the policy says for its window going.
+ */
+static int gone_result(int bits)
+{
+   return (bits & PRESENT_LOST) ? 1 : policy->gone_result;
+}
+
 /* drop_scene:
  *  Forgets scene i (its picture freed), keeping the others in order.
  */
@@ -349,7 +358,7 @@ int run_scenes(const presenter *chosen, const run_policy *pol)
       if (quit_requested())
          break;
       if (bits & PRESENT_GONE) {
-         result = pol->gone_result;
+         result = gone_result(bits);
          break;
       }
       if ((bits & PRESENT_CLOSED) || (pol->ends_on_input && (bits & PRESENT_INPUT)))
@@ -375,7 +384,7 @@ int run_scenes(const presenter *chosen, const run_policy *pol)
             complete = 0;
             bits = pr->events(0) | pending;
             if (bits & PRESENT_GONE)
-               result = pol->gone_result;
+               result = gone_result(bits);
             break;
          }
          wait = 0;   /* the loop sees what stopped it */

@@ -15,17 +15,17 @@ struct run_policy {
    int waiting_text;         /* "Generating image, please wait..." while building */
    int screenshot;           /* F12 held at the end saves the picture */
    int clock_phase;          /* the palette's phase follows the wall clock */
-   int gone_result;          /* the result when the display or window goes away */
+   int gone_result;          /* the result when the window goes away */
 };
 
 /* run_scenes:
  *  Opens pr on the policy's target, builds a scene per output (the settings
  *  record as it stands) and cycles the palette until the run ends: a quit
  *  signal (0), the display asking us to end (0), input when the policy ends
- *  on it (0), the display or window gone (policy's gone_result). Outputs
- *  that come, go or change size get their scenes anew; nothing is drawn
- *  while nothing can be seen. 1, with one line on stderr, when pr cannot
- *  be opened or a picture cannot be made.
+ *  on it (0), the window gone (policy's gone_result), the connection to the
+ *  display broken (1). Outputs that come, go or change size get their
+ *  scenes anew; nothing is drawn while nothing can be seen. 1, with one
+ *  line on stderr, when pr cannot be opened or a picture cannot be made.
  */
 int run_scenes(const presenter *pr, const run_policy *policy);
 

@@ -1,4 +1,5 @@
 /* The F12 screenshot: the next free numbered BMP in the data folder. */
+#include "app/checked_pack.h"
 #include "app/saver.h"
 #include "platform/system.h"
 #include "platform/winapi.h"
@@ -43,13 +44,17 @@ static PACKFILE *create_screenshot_file(char *path, size_t size)
 }
 
 /* write_screenshot:
- *  bmp with pal as a BMP into f, which it closes. 0 when the whole file
- *  was written.
+ *  bmp with pal as a BMP into file, which it closes. 0 when the whole
+ *  file was written; the first write that fails (a full disk) ends the
+ *  writing.
  */
-static int write_screenshot(PACKFILE *f, BITMAP *bmp, const RGB *pal)
+static int write_screenshot(PACKFILE *file, BITMAP *bmp, const RGB *pal)
 {
+   PACKFILE *f = pack_open_checked(file);
    int failed;
 
+   if (!f)
+      return -1;
    *allegro_errno = 0;
    failed = save_bmp_pf(f, bmp, (RGB *)pal) != 0 || pack_ferror(f) || *allegro_errno;
    failed = (pack_fclose(f) != 0) || failed;

@@ -34,6 +34,8 @@ enum {
 #define PRESENT_GONE     64   /* the window, the display or the compositor went away */
 #define PRESENT_DARK     128  /* every output is dark: the display's screen saver blanks
                                * it, or its power is off (a state) */
+#define PRESENT_LOST     256  /* with GONE: the connection to the display broke, a
+                               * failure whatever the mode (its window going is not) */
 
 /* The largest number of outputs the program serves at once. */
 #define PRESENT_OUTPUTS_MAX 64

@@ -63,6 +63,21 @@ int file_replace_commit(const char *tmp, const char *target);
 /* file_replace_abandon: removes tmp; target stays as it was. */
 void file_replace_abandon(const char *tmp);
 
+/* file_replace_open: file_replace_begin_empty with the temporary open for
+ * writing: returns its descriptor, -1 (nothing made) on failure. Where the
+ * file system offers it (O_TMPFILE), the temporary has no name until
+ * file_replace_commit_fd puts it in place, so that nothing is left behind
+ * even when the process is killed; tmp is then empty. Elsewhere tmp names
+ * it, beside target, as file_replace_begin_empty's. (The render tool's:
+ * not on Windows.) */
+int file_replace_open(const char *path, char *tmp, size_t tmp_size,
+                      char *target, size_t target_size);
+
+/* file_replace_commit_fd: file_replace_commit for a temporary from
+ * file_replace_open, whose descriptor fd it closes; tmp is emptied. 0 on
+ * success, -1 with the temporary gone and target untouched. */
+int file_replace_commit_fd(int fd, char *tmp, const char *target);
+
 /* file_create_new_pf: creates path for writing only when no entry of that
  * name exists (a link, even a dangling one, counts), never through a link,
  * and opens it as a packfile; NULL with *status FILE_TAKEN when the name

@@ -252,7 +252,10 @@ int write_config(void)
    int failed;
 
    if (!config_path[0]) {
+      /* the library's own configuration, written out now rather than at
+       * its shutdown, which an ending without it (a display gone) skips */
       store_written_keys(NULL);
+      flush_config_file();
       return 0;
    }
    if (file_replace_begin(config_path, tmp, sizeof(tmp), target, sizeof(target)) != 0)

@@ -122,9 +122,10 @@ void read_config(void);
  *  is a link stays one (the file it names is replaced). When "settings"
  *  lacks some rows and the library would append new keys to a later
  *  section, a second "[settings]" header line goes first. Every line
- *  already in the file stays where it is. 0 on success; -1 when the file is
- *  not a regular file we can read and write, or the write fails: the file
- *  is then untouched.
+ *  already in the file stays where it is. Without a file of ours, the
+ *  library's own configuration is written out at once. 0 on success; -1
+ *  when the file is not a regular file we can read and write, or the write
+ *  fails: the file is then untouched.
  */
 int write_config(void);
 

@@ -423,7 +423,7 @@ TEST_F(PreviewEndToEnd, LostDisplayEndsPreview)
    ASSERT_NE(wait_new_child(server.display, host, before, preview, &seen), 0u) << seen;
 
    xvfb_stop(&server);
-   EXPECT_EQ(finished(preview), 0) << "the preview must end, not hang or abort";
+   EXPECT_EQ(finished(preview), 1) << "the preview must end with 1, not hang or abort";
 }
 
 TEST_F(PreviewEndToEnd, FullScreenSaverDoesNotBlockPreview)

@@ -46,6 +46,13 @@ protected:
       return run_process(args, env, 120000, output);
    }
 
+   std::vector<std::string> sorted_files(void)
+   {
+      std::vector<std::string> names = files_in_dir();
+      std::sort(names.begin(), names.end());
+      return names;
+   }
+
    /* names in the work folder, except the per-user folders */
    std::vector<std::string> files_in_dir(void)
    {
@@ -434,35 +441,109 @@ TEST_F(RenderTool, ReplacingAnOutputKeepsItsMode)
    EXPECT_EQ(st.st_size, 1024);
 }
 
-TEST_F(RenderTool, EndingSignalDuringTheWriteRemovesTheTemporaries)
+/* writing_temporary:
+ *  The size of the file, other than the outputs themselves, that process
+ *  pid holds open in folder dir (its temporary); -1 while it has none.
+ *  *nameless says whether that file has no name.
+ */
+long long writing_temporary(pid_t pid, const std::string &dir, const std::vector<std::string> &outputs,
+                            bool *nameless)
 {
-   for (int sig : { SIGTERM, SIGINT }) {
-      SCOPED_TRACE(strsignal(sig));
-      std::string out = dir + "/big.bmp";
-      pid_t pid = spawn_process({ LUMIDAISY_RENDER_BIN, "--size", "16384x8192", "--style", "4",
-                                  "--palette-out", dir + "/big.pal", out }, env);
-      /* as soon as a temporary shows, the write is under way; it lasts
-       * only a moment, so it is looked for every millisecond */
-      bool seen = false;
+   std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+   long long size = -1;
+   DIR *d = opendir(fds.c_str());
+   while (struct dirent *e = d ? readdir(d) : nullptr) {
+      char target[4096];
+      std::string link = fds + "/" + e->d_name;
+      ssize_t n = readlink(link.c_str(), target, sizeof(target) - 1);
+      if (n <= 0)
+         continue;
+      std::string name(target, (size_t)n);
+      if (name.compare(0, dir.size() + 1, dir + "/") != 0)
+         continue;
+      bool output = false;
+      for (const std::string &o : outputs)
+         output = output || name == dir + "/" + o;
+      struct stat st;
+      if (output || stat(link.c_str(), &st) != 0)
+         continue;
+      size = st.st_size;
+      *nameless = name.size() > 10 && name.compare(name.size() - 10, 10, " (deleted)") == 0;
+   }
+   if (d)
+      closedir(d);
+   return size;
+}
+
+TEST_F(RenderTool, SignalsAndAKillDuringALongWriteLeaveNothingAndKeepTheOldFiles)
+{
+   /* A quit signal ends the tool by that signal, as a shell's loop or make
+    * expect of an interrupted program (a shell reports 128 + its number),
+    * without a line. Where the file system offers files without a name,
+    * the picture has none until it is complete, so even a kill leaves
+    * nothing; without /proc, through which such a file gets its name, the
+    * tool writes to a named temporary instead, which a signal removes. */
+   struct signal_case {
+      const char *name;
+      int sig;
+      bool with_proc;
+   } cases[] = {
+      { "TERM", SIGTERM, true }, { "INT", SIGINT, true }, { "HUP", SIGHUP, true },
+      { "QUIT", SIGQUIT, true }, { "KILL", SIGKILL, true },
+      { "TERM without /proc", SIGTERM, false },
+   };
+   const std::vector<std::string> outputs = { "big.bmp", "big.pal" };
+   std::string logs = make_temp_dir(), log = logs + "/out.txt";
+   for (const auto &c : cases) {
+      SCOPED_TRACE(c.name);
+      if (!c.with_proc && geteuid() != 0) {
+         printf("%s: needs root for a mount namespace without /proc\n", c.name);
+         continue;
+      }
+      write_file(dir + "/big.bmp", "old picture");
+      write_file(dir + "/big.pal", "old palette");
+      unlink(log.c_str());
+      std::vector<std::string> argv = { LUMIDAISY_RENDER_BIN, "--size", "16384x8192", "--style", "4",
+                                        "--palette-out", dir + "/big.pal", dir + "/big.bmp" };
+      if (!c.with_proc)
+         argv.insert(argv.begin(), { "unshare", "--mount", "--propagation", "private", "sh", "-c",
+                                     "umount -l /proc && exec \"$@\"", "sh" });
+      pid_t pid = spawn_process(argv, env, log.c_str());
+      /* the picture's write is under way once its temporary has grown; it
+       * lasts only a moment, so it is looked for every millisecond */
+      bool nameless = false;
+      long long size = -1;
       int code = -1;
       std::string note;
       wait_for([&](std::string *what) {
-                  for (const std::string &n : files_in_dir())
-                     seen = seen || n.find(".tmp") != std::string::npos;
-                  if (seen)
+                  size = writing_temporary(pid, dir, outputs, &nameless);
+                  if (size > 0)
                      return true;
                   bool running = process_running(pid, &code);
-                  *what = running ? "no temporary yet" : "the tool ended with exit code " + std::to_string(code);
+                  *what = running ? "no temporary written to yet"
+                                  : "the tool ended with exit code " + std::to_string(code);
                   return !running;
                }, 120000, &note, 1);
-      if (!seen)
+      if (size <= 0)
          kill_process(pid);
-      ASSERT_TRUE(seen) << "no temporary while the tool ran: " << note;
-      kill(pid, sig);
+      ASSERT_GT(size, 0) << "no temporary while the tool ran: " << note << "\n" << read_file(log);
+      EXPECT_EQ(nameless, c.with_proc) << "the temporary is " << (nameless ? "nameless" : "named");
+      if (c.with_proc) {
+         EXPECT_EQ(sorted_files(), outputs) << "a name while the picture is written";
+      }
+      kill(pid, c.sig);
       ASSERT_TRUE(wait_process(pid, 60000, &code));
-      EXPECT_EQ(code, 128 + sig);
-      EXPECT_TRUE(files_in_dir().empty()) << files_in_dir()[0];
+      EXPECT_EQ(code, 128 + c.sig) << read_file(log);
+      /* (without /proc the library's start has its own say about it) */
+      EXPECT_EQ(read_file(log).find("lumidaisy-render"), std::string::npos) << read_file(log);
+      if (c.with_proc) {
+         EXPECT_EQ(read_file(log), "") << "a signal ends it without a line";
+      }
+      EXPECT_EQ(read_file(dir + "/big.bmp"), "old picture");
+      EXPECT_EQ(read_file(dir + "/big.pal"), "old palette");
+      EXPECT_EQ(sorted_files(), outputs) << "something was left behind";
    }
+   remove_tree(logs);
 }
 
 TEST_F(RenderTool, TallNarrowPeaceNeedsNoSquareAsWideAsItIsHigh)

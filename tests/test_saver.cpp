@@ -11,11 +11,15 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,6 +53,7 @@ protected:
    }
 
    std::string tmp, appdata, data;
+   std::string mounted;   /* a file system a test mounted, unmounted after it */
    std::vector<pid_t> started;
 
    void SetUp() override
@@ -74,6 +79,8 @@ protected:
       for (unsigned long w : x_find_windows(server.display, "xmessage"))
          xdo({ "windowkill", std::to_string(w) });
       xdo({ "keyup", "F12" });
+      if (!mounted.empty())
+         run_process({ "umount", mounted }, {}, 30000);
       chmod(data.c_str(), 0755);
       remove_tree(tmp);
    }
@@ -484,6 +491,66 @@ TEST_F(Saver, UnwritableFolderSaysSoAndSavesNothing)
       EXPECT_EQ(read_file(data), "not a folder");
    else
       EXPECT_EQ(list_folder(data), std::vector<std::string>{ "Lumidaisy.ini" });
+}
+
+/* write_calls:
+ *  The write system calls process pid has made so far, failed ones
+ *  included (the kernel's count in /proc/PID/io); -1 when unknown.
+ */
+long long write_calls(pid_t pid)
+{
+   std::string io = read_file("/proc/" + std::to_string(pid) + "/io");
+   size_t at = io.find("syscw:");
+   return at == std::string::npos ? -1 : atoll(io.c_str() + at + 6);
+}
+
+TEST_F(Saver, FullDiskSaysSoAtOnceAndLeavesNothing)
+{
+   if (geteuid() != 0)
+      GTEST_SKIP() << "needs root to mount a small file system";
+   ASSERT_EQ(mkdir(data.c_str(), 0755), 0);
+   if (run_process({ "mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", data }, {}, 30000) != 0)
+      GTEST_SKIP() << "cannot mount a tmpfs here";
+   mounted = data;
+   settings(circles);
+   /* the rest of it filled, until the file system says it is full */
+   int fd = open((data + "/filler").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+   ASSERT_GE(fd, 0);
+   static const char block[4096] = {};
+   int err = 0;
+   while (err == 0)
+      err = write(fd, block, sizeof(block)) < 0 ? errno : 0;
+   close(fd);
+   ASSERT_EQ(err, ENOSPC);
+   struct statvfs fs;
+   ASSERT_EQ(statvfs(data.c_str(), &fs), 0);
+   ASSERT_EQ(fs.f_bavail, 0u) << "the disk is not full";
+
+   scene s;
+   ASSERT_NO_FATAL_FAILURE(render(&s));
+   pid_t pid = start_saver(env());
+   ASSERT_GE(wait_for_scene(pid, s), 0) << seen;
+   long long before = write_calls(pid);
+   ASSERT_GE(before, 0) << "the kernel does not count the program's writes";
+   xdo({ "keydown", "F12" });
+
+   std::string text;
+   unsigned long win = wait_message(pid, &text);
+   ASSERT_NE(win, 0u) << seen;
+   EXPECT_EQ(text, "Screen shot could not be saved to " + data + "/lumidaisy00.bmp\n");
+   std::vector<std::string> kept = { "Lumidaisy.ini", "filler" };
+   EXPECT_EQ(list_folder(data), kept) << "a part of the picture was left";
+   /* the picture's 300 KB written on after the first failure would take a
+    * failing call for nearly every byte */
+   long long calls = write_calls(pid) - before;
+   EXPECT_LT(calls, 10000) << "the writing went on after the disk was full";
+   RecordProperty("write_calls", (int)calls);
+
+   xdo({ "keyup", "F12" });
+   ASSERT_TRUE(dismiss(win));
+   int code;
+   ASSERT_TRUE(wait_process(pid, 20000, &code));
+   EXPECT_EQ(code, 0);
 }
 
 TEST_F(Saver, WithoutDataFolderTheShotGoesToTheCurrentFolder)

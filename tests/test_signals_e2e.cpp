@@ -1,6 +1,7 @@
 /* Quit signals in every mode: the program ends from its own loop with its
  * documented code, leaves no grab and no window behind, and a signal it
- * inherited as ignored stays ignored.
+ * inherited as ignored stays ignored. And the X server killed under every
+ * X11 mode: each run ends with 1 and one line.
  */
 #include "tests/support/evidence.h"
 #include "tests/support/process.h"
@@ -12,9 +13,12 @@
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -296,5 +300,167 @@ INSTANTIATE_TEST_SUITE_P(Modes, QuitDuringGeneration,
                          ::testing::Combine(::testing::Values(modes[0], modes[2]),
                                             ::testing::Values(signals_tried[0])),
                          mode_name);
+
+/* The X server ended under each X11 mode once its picture or dialog is
+ * drawn, again and again, a fresh small server each run: every run ends
+ * within the deadline with 1 and the one line that names the display, and
+ * the settings dialog saves nothing. The modes whose ending ran into the
+ * library's shutdown are tried most. Killed, the server just goes; shut down
+ * (SIGTERM), it first destroys the windows of the clients it closes, so a
+ * picture in another client's window sees that window go before its own
+ * connection ends.
+ */
+struct gone_case {
+   const char *name;
+   std::vector<std::string> args;   /* "WINDOW": the id of another client's window */
+   int sig;                         /* what ends the server */
+   int runs;
+};
+
+const gone_case gone_modes[] = {
+   { "fullscreen", { "/s" }, SIGKILL, 5 },
+   { "dialog", { "/c" }, SIGKILL, 20 },
+   { "preview", { "/p" }, SIGKILL, 20 },
+   { "root", { "--root" }, SIGKILL, 20 },
+   { "preview_in_a_window_shut_down", { "/p", "WINDOW" }, SIGTERM, 5 },
+   { "host_in_a_window_shut_down", { "--window-id", "WINDOW" }, SIGTERM, 5 },
+};
+
+class DisplayGone : public ::testing::TestWithParam<gone_case> {
+protected:
+   static const int END_DEADLINE_MS = 30000;
+   xvfb_server server = {};
+   std::string data;
+
+   void SetUp() override { data = make_temp_dir(); }
+   void TearDown() override
+   {
+      xvfb_stop(&server);
+      remove_tree(data);
+   }
+
+   /* colours_on_screen:
+    *  How many colours the whole screen shows.
+    */
+   size_t colours_on_screen(void)
+   {
+      std::vector<uint32_t> px;
+      if (!x_grab(server.display, 0, 0, 0, 400, 300, &px))
+         return 0;
+      std::sort(px.begin(), px.end());
+      return (size_t)(std::unique(px.begin(), px.end()) - px.begin());
+   }
+
+   /* end_server:
+    *  Ends the X server with sig and reaps it.
+    */
+   void end_server(int sig)
+   {
+      int code;
+      kill(server.pid, sig);
+      wait_process(server.pid, 30000, &code);
+      server.pid = 0;
+   }
+
+   /* host_window:
+    *  A plain window of another client (a child process of this test that
+    *  makes it, maps it and then only waits), its id in decimal; empty
+    *  when there is none. The client's process in *pid.
+    */
+   std::string host_window(pid_t *pid)
+   {
+      int fds[2];
+      if (pipe(fds) != 0)
+         return std::string();
+      *pid = fork();
+      if (*pid == 0) {
+         close(fds[0]);
+         Display *d = XOpenDisplay(server.display.c_str());
+         if (!d)
+            _exit(1);
+         Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 10, 10, 300, 200, 0, 0, 0);
+         XMapWindow(d, w);
+         XSync(d, False);
+         unsigned long id = (unsigned long)w;
+         if (write(fds[1], &id, sizeof(id)) != (ssize_t)sizeof(id))
+            _exit(1);
+         for (;;)
+            pause();
+      }
+      close(fds[1]);
+      unsigned long id = 0;
+      bool got = *pid > 0 && read(fds[0], &id, sizeof(id)) == (ssize_t)sizeof(id);
+      close(fds[0]);
+      return got ? std::to_string(id) : std::string();
+   }
+};
+
+TEST_P(DisplayGone, EveryRunEndsWithOneAndOneLine)
+{
+   const gone_case &m = GetParam();
+   std::string out = data + "/out.txt", folder = data + "/Quillomar Software";
+   std::map<std::string, int> outcomes;
+
+   for (int run = 0; run < m.runs; run++) {
+      SCOPED_TRACE("run " + std::to_string(run + 1));
+      ASSERT_TRUE(xvfb_start(&server, 400, 300, 24));
+      unlink(out.c_str());
+      std::vector<std::string> argv = { LUMIDAISY_BIN };
+      pid_t host = 0;
+      for (const std::string &a : m.args) {
+         argv.push_back(a == "WINDOW" ? host_window(&host) : a);
+         ASSERT_FALSE(argv.back().empty()) << "no window of another client";
+      }
+      /* drawn: more colours than before (a fresh root shows 2, the
+       * waiting text too) */
+      size_t before = std::max(colours_on_screen(), (size_t)2);
+      /* no runtime folder: the full-screen saver's lock is then its own,
+       * in data, and the runs need not wait for the user's */
+      pid_t pid = spawn_process(argv, { "DISPLAY=" + server.display, "APPDATA=" + data,
+                                        "XSCREENSAVER_WINDOW", "XDG_RUNTIME_DIR" }, out.c_str());
+      ASSERT_GT(pid, 0);
+      std::string seen;
+      bool ended = false;
+      bool drawn = wait_for([&](std::string *note) {
+                               size_t n = colours_on_screen();
+                               *note = std::to_string(n) + " colours on the screen, " +
+                                       std::to_string(before) + " before";
+                               return n > before || (ended = process_ended(pid, "the program", note));
+                            }, 60000, &seen);
+      if (!drawn || ended) {
+         kill_process(pid);
+         FAIL() << "never drawn: " << seen << "\n" << read_file(out);
+      }
+
+      std::string display = server.display;
+      end_server(m.sig);
+      int code = -1;
+      std::string outcome;
+      if (!wait_process(pid, END_DEADLINE_MS, &code)) {
+         kill_process(pid);
+         outcome = "still running " + std::to_string(END_DEADLINE_MS / 1000) + " s after";
+      }
+      else if (read_file(out) != "lumidaisy: the X display " + display + " went away\n") {
+         outcome = "exit " + std::to_string(code) + ", said: " + read_file(out);
+      }
+      else {
+         outcome = "exit " + std::to_string(code) + " and the line";
+      }
+      if (host)
+         kill_process(host);
+      outcomes[outcome]++;
+      EXPECT_EQ(outcome, "exit 1 and the line");
+      EXPECT_TRUE(list_folder(folder).empty()) << "the run wrote " << list_folder(folder)[0];
+   }
+
+   std::string table;
+   for (const auto &o : outcomes)
+      table += std::to_string(o.second) + " of " + std::to_string(m.runs) + ": " + o.first + "\n";
+   printf("%s, the X server ended by %s once drawn:\n%s", m.name, strsignal(m.sig), table.c_str());
+   RecordProperty("outcomes", table);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DisplayGone, ::testing::ValuesIn(gone_modes),
+                         [](const ::testing::TestParamInfo<gone_case> &info) { return info.param.name; });
 
 }  // namespace

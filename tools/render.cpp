@@ -3,10 +3,13 @@
  * its palette cycle.
  *
  * Both files are replaced whole through the platform's file replacement:
- * each is written to a temporary beside it, and both are put in place only
- * when both are complete, so a failure or an ending signal leaves nothing
- * partial behind. An output that exists and is not a regular file is
- * refused, as is a palette file that is the picture itself.
+ * each is written to a temporary that has no name (where the file system
+ * offers that; else a named one beside it), and both are put in place only
+ * when both are complete, so a failure, an ending signal or even a kill
+ * leaves nothing partial behind. An ending signal ends the tool by that
+ * signal, as callers (a shell's loop, make) expect of an interrupted
+ * program. An output that exists and is not a regular file is refused, as
+ * is a palette file that is the picture itself.
  */
 #include "tools/render_gif.h"
 #include "tools/render_options.h"
@@ -29,10 +32,12 @@
 
 #define PATH_SIZE 4096
 
-/* The temporaries of this run; a signal handler removes them, so they are
- * only changed with the ending signals blocked. The targets are the files
- * they replace (for a link, the file it names).
+/* The temporaries of this run, open for writing; a nameless one goes with
+ * the process, a named one (its name here) a signal handler removes, so
+ * the names are only changed with the ending signals blocked. The targets
+ * are the files they replace (for a link, the file it names).
  */
+static int fd_pic = -1, fd_pal = -1;
 static char tmp_pic[PATH_SIZE], target_pic[PATH_SIZE];
 static char tmp_pal[PATH_SIZE], target_pal[PATH_SIZE];
 
@@ -52,7 +57,7 @@ static void block_ending_signals(int block)
 }
 
 /* remove_temporaries:
- *  Unlinks the temporaries that exist. Safe in a signal handler.
+ *  Unlinks the named temporaries that exist. Safe in a signal handler.
  */
 static void remove_temporaries(void)
 {
@@ -61,7 +66,9 @@ static void remove_temporaries(void)
 }
 
 /* end_on_signal:
- *  Removes the temporaries, then ends the process by the same signal.
+ *  Removes the named temporaries (nameless ones go with the process), then
+ *  ends the process by the same signal, without a line: the shell that
+ *  started it sees the signal and reports it as 128 + its number.
  */
 static void end_on_signal(int sig)
 {
@@ -71,7 +78,8 @@ static void end_on_signal(int sig)
 }
 
 /* fail:
- *  Removes the temporaries, prints one line to stderr and exits with 2.
+ *  Removes the named temporaries, prints one line to stderr and exits
+ *  with 2.
  */
 static void fail(const char *fmt, const char *what)
 {
@@ -121,21 +129,22 @@ static int same_file(const char *a, const char *b)
    return strcmp(ra, rb) == 0;
 }
 
-/* open_temporary:
- *  The temporary tmp for writing; -1 when it cannot be opened.
+/* another_descriptor:
+ *  A second descriptor of the temporary fd, for a writer that closes what
+ *  it is given; -1 when none can be had.
  */
-static int open_temporary(const char *tmp)
+static int another_descriptor(int fd)
 {
-   return open(tmp, O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+   return fcntl(fd, F_DUPFD_CLOEXEC, 0);
 }
 
 /* write_bmp:
- *  bmp with pal as an 8-bit BMP into the temporary tmp. 0 on success, -1
+ *  bmp with pal as an 8-bit BMP into the temporary fd. 0 on success, -1
  *  on failure.
  */
-static int write_bmp(const char *tmp, BITMAP *bmp, const RGB *pal)
+static int write_bmp(int tmp_fd, BITMAP *bmp, const RGB *pal)
 {
-   int fd = open_temporary(tmp);
+   int fd = another_descriptor(tmp_fd);
    PACKFILE *f = fd >= 0 ? _pack_fdopen(fd, F_WRITE) : NULL;
    int failed = 0;
 
@@ -154,17 +163,14 @@ static int write_bmp(const char *tmp, BITMAP *bmp, const RGB *pal)
 
 /* write_raw_palette:
  *  The 256 entries of pal as stored: r, g, b, filler, into the temporary
- *  tmp. 0 on success, -1 on failure.
+ *  fd. 0 on success, -1 on failure.
  */
-static int write_raw_palette(const char *tmp, const RGB *pal)
+static int write_raw_palette(int fd, const RGB *pal)
 {
    unsigned char data[PAL_SIZE * 4];
    size_t done = 0;
-   int fd = open_temporary(tmp);
    int failed = 0;
 
-   if (fd < 0)
-      return -1;
    for (int i = 0; i < PAL_SIZE; i++) {
       data[4 * i] = pal[i].r;
       data[4 * i + 1] = pal[i].g;
@@ -181,38 +187,36 @@ static int write_raw_palette(const char *tmp, const RGB *pal)
       }
       done += (size_t)n;
    }
-   if (close(fd) != 0)
-      failed = -1;
    return failed;
 }
 
 /* begin_output:
- *  Starts replacing path: its temporary's name in tmp, the file it
- *  replaces in target (both PATH_SIZE bytes). Exits with 2 when path
- *  cannot be replaced, among them an entry that exists and is not a
- *  regular file (a folder, a FIFO, a device), even for a user who could
- *  replace it. A link counts as what it names.
+ *  Starts replacing path: its temporary open in *fd, its name (when it has
+ *  one) in tmp, the file it replaces in target (both PATH_SIZE bytes).
+ *  Exits with 2 when path cannot be replaced, among them an entry that
+ *  exists and is not a regular file (a folder, a FIFO, a device), even for
+ *  a user who could replace it. A link counts as what it names.
  */
-static void begin_output(const char *path, char *tmp, char *target)
+static void begin_output(const char *path, int *fd, char *tmp, char *target)
 {
    block_ending_signals(1);
-   int failed = file_replace_begin_empty(path, tmp, PATH_SIZE, target, PATH_SIZE);
-   if (failed)
+   *fd = file_replace_open(path, tmp, PATH_SIZE, target, PATH_SIZE);
+   if (*fd < 0)
       tmp[0] = '\0';
    block_ending_signals(0);
-   if (failed)
+   if (*fd < 0)
       fail("cannot write '%s'", path);
 }
 
 /* commit_output:
- *  Puts the temporary tmp in place of target, or exits with 2 (the
+ *  Puts the temporary *fd in place of target, or exits with 2 (the
  *  temporary gone, target as it was). Call with the ending signals blocked.
  */
-static void commit_output(char *tmp, const char *target, const char *path)
+static void commit_output(int *fd, char *tmp, const char *target, const char *path)
 {
-   int failed = file_replace_commit(tmp, target);
+   int failed = file_replace_commit_fd(*fd, tmp, target);
 
-   tmp[0] = '\0';
+   *fd = -1;
    if (failed)
       fail("cannot write '%s'", path);
 }
@@ -235,9 +239,9 @@ int main(int argc, char **argv)
       fail("--palette-out '%s' is the picture's own file", opt.palette_out);
    for (int sig : ending_signals)
       signal(sig, end_on_signal);
-   begin_output(opt.out, tmp_pic, target_pic);
+   begin_output(opt.out, &fd_pic, tmp_pic, target_pic);
    if (opt.palette_out)
-      begin_output(opt.palette_out, tmp_pal, target_pal);
+      begin_output(opt.palette_out, &fd_pal, tmp_pal, target_pal);
 
    if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0)
       fail("cannot initialise the graphics library%s", "");
@@ -259,23 +263,23 @@ int main(int argc, char **argv)
       ss_rotate();
 
    if (opt.loop) {
-      int fd = open_temporary(tmp_pic);
+      int fd = another_descriptor(fd_pic);
       if (fd < 0 || write_gif_loop(fd, buffer, opt.frames) != 0)
          fail("cannot write '%s'", opt.out);
    }
    else {
       clamp_palette(p, shown);
-      if (write_bmp(tmp_pic, buffer, shown) != 0)
+      if (write_bmp(fd_pic, buffer, shown) != 0)
          fail("cannot write '%s'", opt.out);
    }
-   if (opt.palette_out && write_raw_palette(tmp_pal, p) != 0)
+   if (opt.palette_out && write_raw_palette(fd_pal, p) != 0)
       fail("cannot write '%s'", opt.palette_out);
 
    /* both are complete: put them in place together */
    block_ending_signals(1);
-   commit_output(tmp_pic, target_pic, opt.out);
+   commit_output(&fd_pic, tmp_pic, target_pic, opt.out);
    if (opt.palette_out)
-      commit_output(tmp_pal, target_pal, opt.palette_out);
+      commit_output(&fd_pal, tmp_pal, target_pal, opt.palette_out);
    block_ending_signals(0);
 
    destroy_bitmap(buffer);

@@ -61,7 +61,7 @@ static int wl_events(int wait_ms)
    int bits = outputs_events(wait_ms), out = 0;
 
    if (bits & OUTPUTS_GONE)
-      out |= PRESENT_GONE;
+      out |= PRESENT_GONE | PRESENT_LOST;
    if (bits & OUTPUTS_INPUT)
       out |= PRESENT_INPUT;
    if (bits & OUTPUTS_CHANGED)

@@ -1,5 +1,14 @@
 #include "platform/x11/display.h"
 
+#include <allegro.h>
+#include <xalleg.h>
+
+#include <atomic>
+#include <poll.h>
+#include <signal.h>
+#include <string.h>
+#include <unistd.h>
+
 static Display *display;
 static int open_failed;
 static int lost;
@@ -16,12 +25,60 @@ static int on_x_error(Display *, XErrorEvent *event)
    return 0;
 }
 
-/* on_io_error, on_io_error_exit:
- *  The connection broke: remember it, and return instead of exiting so the
- *  message loop can end the windows cleanly.
+/* append:
+ *  text after the len bytes of line (size bytes), cut to fit; the new
+ *  length. Safe in a signal handler.
  */
-static int on_io_error(Display *)
+static size_t append(char *line, size_t len, size_t size, const char *text)
 {
+   size_t n = strlen(text);
+
+   if (n > size - len)
+      n = size - len;
+   memcpy(line + len, text, n);
+   return len + n;
+}
+
+/* say_display_gone:
+ *  The one line the program says when an X connection breaks: once per
+ *  process however many connections break, from whichever thread, in a
+ *  single write() (the library's thread may hold its locks meanwhile; a
+ *  signal handler may be the one saying it).
+ */
+static void say_display_gone(Display *d)
+{
+   static std::atomic_flag said = ATOMIC_FLAG_INIT;
+   const char *name = d ? DisplayString(d) : NULL;
+   char line[256];
+   size_t len = 0;
+
+   if (said.test_and_set())
+      return;
+   len = append(line, len, sizeof(line) - 1, "lumidaisy: the X display ");
+   if (name && name[0]) {
+      len = append(line, len, sizeof(line) - 1, name);
+      len = append(line, len, sizeof(line) - 1, " ");
+   }
+   len = append(line, len, sizeof(line) - 1, "went away");
+   line[len++] = '\n';
+   if (write(STDERR_FILENO, line, len) < 0)
+      return;   /* nowhere to say it */
+}
+
+/* on_io_error, on_io_error_exit:
+ *  A connection broke. Ours: say so, remember it, and return instead of
+ *  exiting so the message loop can end the windows cleanly (the mode then
+ *  ends with 1). Any other (the library's own, which its thread also uses):
+ *  nothing can end cleanly there, since the library's shutdown would wait
+ *  for that thread or free what it uses, so the process ends at once with
+ *  1, without the handlers registered with atexit (the settings file
+ *  takes its name only once complete, so none is left half written).
+ */
+static int on_io_error(Display *d)
+{
+   say_display_gone(d);
+   if (!display || d != display)
+      _exit(1);
    lost = 1;
    return 0;
 }
@@ -29,6 +86,48 @@ static int on_io_error(Display *)
 static void on_io_error_exit(Display *, void *)
 {
    lost = 1;
+}
+
+/* hung_up:
+ *  Whether the server has closed connection d. Safe in a signal handler.
+ */
+static bool hung_up(Display *d)
+{
+   struct pollfd pfd = { d ? ConnectionNumber(d) : -1, POLLOUT, 0 };
+
+   return d && poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLHUP | POLLERR));
+}
+
+/* on_broken_pipe:
+ *  A write into a connection the server has closed raises SIGPIPE before
+ *  Xlib sees the error: that is the display going away, said in the one
+ *  line and ended with 1 at once. Any other SIGPIPE (a pipe nobody reads
+ *  any more, or one sent) takes its default action, as if never caught.
+ */
+static void on_broken_pipe(int sig)
+{
+   Display *d = hung_up(display) ? display : hung_up(_xwin.display) ? _xwin.display : NULL;
+
+   if (d) {
+      say_display_gone(d);
+      _exit(1);
+   }
+   signal(sig, SIG_DFL);
+   raise(sig);   /* delivered once this handler returns */
+}
+
+void _ld_x11_handle_broken_connections(void)
+{
+   struct sigaction sa, old;
+
+   XSetIOErrorHandler(on_io_error);
+   /* a SIGPIPE ignored from the start stays ignored */
+   if (sigaction(SIGPIPE, NULL, &old) == 0 && old.sa_handler == SIG_IGN)
+      return;
+   memset(&sa, 0, sizeof(sa));
+   sa.sa_handler = on_broken_pipe;
+   sigemptyset(&sa.sa_mask);
+   sigaction(SIGPIPE, &sa, NULL);
 }
 
 Display *_ld_x11_display(void)

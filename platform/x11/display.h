@@ -13,6 +13,17 @@
  */
 Display *_ld_x11_display(void);
 
+/* _ld_x11_handle_broken_connections:
+ *  From now on a broken X connection gets one line on stderr, "lumidaisy:
+ *  the X display NAME went away", instead of Xlib's default ending: the
+ *  program's own connection is then lost (see below), and any other (the
+ *  library's) ends the process at once with exit status 1, as does the
+ *  SIGPIPE a write into a closed connection raises (any other SIGPIPE keeps
+ *  its default action). The connection's opening installs the same
+ *  handling, SIGPIPE's aside.
+ */
+void _ld_x11_handle_broken_connections(void);
+
 /* _ld_x11_connection_lost:
  *  True once the connection has broken; nothing may use it afterwards.
  */

@@ -1,8 +1,11 @@
 /* Process entry: hands the arguments over whole, and joins them into the
- * command line the entry reads for its switch.
+ * command line the entry reads for its switch. A broken X connection, the
+ * library's as well as the program's own, is the program's to handle from
+ * the start.
  */
 #include "platform/winapi.h"
 #include "platform/x11/arguments.h"
+#include "platform/x11/display.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -40,6 +43,7 @@ int main(int argc, char *argv[])
    int result;
 
    _ld_x11_keep_arguments(argc, argv);
+   _ld_x11_handle_broken_connections();
    cmdline = join_arguments(argc, argv);
    if (!cmdline) {
       fprintf(stderr, "lumidaisy: no memory for the command line\n");

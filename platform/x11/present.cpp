@@ -427,6 +427,8 @@ static void take_events(void)
       motion_seen = 0;
       note_input(motion_f12);
    }
+   if (destroyed && !_ld_x11_connection_lost())
+      XSync(display, False);
    if (_ld_x11_connection_lost())
       gone = 1;
 }
@@ -437,6 +439,8 @@ static int state_bits(void)
 
    if (gone)
       bits |= PRESENT_GONE;
+   if (_ld_x11_connection_lost())
+      bits |= PRESENT_GONE | PRESENT_LOST;
    if (width != given_w || height != given_h || layout_id != given_id)
       bits |= PRESENT_CHANGED;
    if (exposed)
