@@ -497,7 +497,7 @@ TEST_P(FolderNames, SettingsAreReadAndSavedAndF12SavesBesideThem)
    std::string ini = read_file(data + "/Lumidaisy.ini");
    EXPECT_EQ(settings_section(ini),
              (std::vector<std::string>{ "style=0", "image=1", "image_direction=1", "style_direction=1",
-                                        "image_emboss_distance=128" })) << ini;
+                                        "image_emboss_distance=128", "speed=100", "smooth=0" })) << ini;
 
    /* the full-screen saver shows the file's scene; F12 saves it beside the file */
    picture pic;
