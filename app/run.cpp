@@ -25,6 +25,7 @@
 #define STALL_MS       1000    /* a step this late (a suspended machine): no catching up */
 #define FRAMES_PER_SECOND 60   /* the most frames a second, on an even grid */
 #define HALF_FRAME_MS (1000 / FRAMES_PER_SECOND / 2)   /* the least gap between two frames */
+#define STOP_CHECK_MS  10      /* a build asks the display for events at most this often */
 
 /* One output's picture. */
 struct output_scene {
@@ -45,6 +46,7 @@ static frame_colours waiting;   /* black, index 255 white: the waiting text's */
 static frame_colours frame;     /* the colours of the frame being made */
 static frame_colours shown;     /* the colours shown last */
 static int held_phase;     /* the phase p holds by set_phase, -1: none */
+static long long checked_ms;   /* when the stop check last asked the display */
 
 static long long steady_ms(void)
 {
@@ -80,12 +82,17 @@ static bool outdated(void)
  *  display went or asked us to end, the output being built went or changed
  *  size (outside the full-screen mode), or input came in a run that ends
  *  on it (unless F12 is held, so that the picture is finished and can be
- *  saved).
+ *  saved). A quit signal is seen at once, the rest within STOP_CHECK_MS.
  */
 static int run_stop_check(void)
 {
    if (quit_requested())
       return -1;
+   /* the builders ask per shape: the display is asked every STOP_CHECK_MS */
+   long long now = steady_ms();
+   if (now - checked_ms < STOP_CHECK_MS && now >= checked_ms)
+      return 0;
+   checked_ms = now;
    int bits = pr->events(0);
    pending |= bits & ~(PRESENT_HIDDEN | PRESENT_DARK);   /* states: the loop asks afresh */
    if (bits & (PRESENT_GONE | PRESENT_CLOSED))

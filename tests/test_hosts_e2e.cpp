@@ -233,7 +233,7 @@ TEST_P(ResizedWhileBuilt, NewSceneAndIdleAfterwards)
 {
    const bool own = GetParam();
    /* a moire of many circles: long enough a build to resize the window in */
-   const std::vector<std::string> slow = { "--style", "5", "--moire-steps", "400000" };
+   const std::vector<std::string> slow = { "--style", "5", "--moire-steps", "2000000" };
    rendered_scene first, resized;
    render(own ? 640 : 320, own ? 480 : 240, &first, slow);
    render(400, 300, &resized, slow);

@@ -323,7 +323,7 @@ protected:
 };
 
 /* A moire of many circles: long enough a build to change the outputs in. */
-static const std::vector<std::string> slow_scene = { "--style", "5", "--moire-steps", "200000" };
+static const std::vector<std::string> slow_scene = { "--style", "5", "--moire-steps", "1000000" };
 
 TEST_P(WaylandBackgroundBuildChange, NewSceneAndIdleAfterwards)
 {
