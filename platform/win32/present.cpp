@@ -108,6 +108,30 @@ static int present_message(HWND window, UINT message, WPARAM wparam, LPARAM lpar
    return span_monitors_message(window, message, wparam, lparam, result);
 }
 
+/* closed_message:
+ *  The hook from the end of the run until the library's exit destroys the
+ *  window. The library's window procedure answers a change of activation
+ *  (and the switch timer that follows one in a full-screen mode) on the
+ *  window's thread by acquiring or releasing the keyboard and the mouse,
+ *  while this thread releases and frees them: a change the system tells
+ *  late (the window hidden, the pointer's focus moving) would reach a
+ *  device being freed. Here it goes to DefWindowProc only; every other
+ *  message goes on.
+ */
+static int closed_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam, int *result)
+{
+   if (message == WM_ACTIVATE) {
+      *result = (int)DefWindowProcA(window, message, wparam, lparam);
+      return 0;
+   }
+   if (message == WM_TIMER) {
+      KillTimer(window, wparam);
+      *result = 0;
+      return 0;
+   }
+   return 1;
+}
+
 static int win_available(void)
 {
    return 1;
@@ -249,7 +273,13 @@ static void win_palette(const frame_colours *colours)
 static void win_close(void)
 {
    power_watch_close();
-   win_set_msg_pre_proc(NULL);
+   /* the window's thread leaves the input alone from here on; their
+    * removal waits for that thread to come back to its loop (a change of
+    * activation it is answering ends first), and comes before the window
+    * is hidden, which changes the activation */
+   win_set_msg_pre_proc(closed_message);
+   remove_mouse();
+   remove_keyboard();
    remove_display_switch_callback(force_draw);
    if (spanning)
       span_monitors_close();
