@@ -49,12 +49,6 @@ int command_arguments(char ***argv);
 int file_replace_begin(const char *path, char *tmp, size_t tmp_size,
                        char *target, size_t target_size);
 
-/* file_replace_begin_empty: file_replace_begin for a file that is written
- * anew: the temporary starts empty (with the file's permissions), so the
- * file need not be readable. */
-int file_replace_begin_empty(const char *path, char *tmp, size_t tmp_size,
-                             char *target, size_t target_size);
-
 /* file_replace_commit: flushes tmp to the disk and renames it over target,
  * so that target is the old file or the whole new one; 0 on success, -1
  * with tmp removed and target untouched. */
@@ -63,12 +57,13 @@ int file_replace_commit(const char *tmp, const char *target);
 /* file_replace_abandon: removes tmp; target stays as it was. */
 void file_replace_abandon(const char *tmp);
 
-/* file_replace_open: file_replace_begin_empty with the temporary open for
- * writing: returns its descriptor, -1 (nothing made) on failure. Where the
+/* file_replace_open: prepares to write path anew, as file_replace_begin
+ * does but with the temporary empty (with the file's permissions, so the
+ * file need not be readable) and open for writing: returns its descriptor, -1 (nothing made) on failure. Where the
  * file system offers it (O_TMPFILE), the temporary has no name until
  * file_replace_commit_fd puts it in place, so that nothing is left behind
  * even when the process is killed; tmp is then empty. Elsewhere tmp names
- * it, beside target, as file_replace_begin_empty's. (The render tool's:
+ * it, beside target, as file_replace_begin's. (The render tool's:
  * not on Windows.) */
 int file_replace_open(const char *path, char *tmp, size_t tmp_size,
                       char *target, size_t target_size);

@@ -113,12 +113,6 @@ int file_replace_begin(const char *path, char *tmp, size_t tmp_size,
    return replace_begin(path, tmp, tmp_size, target, target_size, true);
 }
 
-int file_replace_begin_empty(const char *path, char *tmp, size_t tmp_size,
-                             char *target, size_t target_size)
-{
-   return replace_begin(path, tmp, tmp_size, target, target_size, false);
-}
-
 int file_replace_commit(const char *tmp, const char *target)
 {
    wchar_t wide_tmp[WIDE_PATH_UNITS], wide_target[WIDE_PATH_UNITS];

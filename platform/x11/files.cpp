@@ -156,12 +156,6 @@ int file_replace_begin(const char *path, char *tmp, size_t tmp_size,
    return replace_begin(path, tmp, tmp_size, target, target_size, true);
 }
 
-int file_replace_begin_empty(const char *path, char *tmp, size_t tmp_size,
-                             char *target, size_t target_size)
-{
-   return replace_begin(path, tmp, tmp_size, target, target_size, false);
-}
-
 /* folder_of:
  *  The folder holding path, into dir (PATH_MAX bytes).
  */
