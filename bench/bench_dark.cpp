@@ -39,36 +39,16 @@ double now_s(void)
    return ts.tv_sec + ts.tv_nsec * 1e-9;
 }
 
-/* run_ns:
- *  The CPU time every thread of pid has run, in ns (the scheduler's own
- *  count, far finer than the clock ticks of /proc/PID/stat); -1 when pid
- *  is gone.
- */
-long long run_ns(pid_t pid)
-{
-   std::string dir = "/proc/" + std::to_string(pid) + "/task";
-   std::vector<std::string> tasks = list_folder(dir);
-   if (tasks.empty())
-      return -1;
-   long long sum = 0;
-   for (const std::string &t : tasks) {
-      long long ns = 0;
-      if (sscanf(read_file(dir + "/" + t + "/schedstat").c_str(), "%lld", &ns) == 1)
-         sum += ns;
-   }
-   return sum;
-}
-
 /* share:
  *  The CPU share of a core that saver and server take over ms
  *  milliseconds, into *saver and *server.
  */
 void share(pid_t saver, pid_t server, int ms, double *saver_share, double *server_share)
 {
-   long long s0 = saver > 0 ? run_ns(saver) : 0, x0 = run_ns(server);
+   long long s0 = saver > 0 ? process_run_ns(saver) : 0, x0 = process_run_ns(server);
    double t0 = now_s();
    usleep((useconds_t)ms * 1000);
-   long long s1 = saver > 0 ? run_ns(saver) : 0, x1 = run_ns(server);
+   long long s1 = saver > 0 ? process_run_ns(saver) : 0, x1 = process_run_ns(server);
    double t = now_s() - t0;
    *saver_share = (double)(s1 - s0) * 1e-9 / t;
    *server_share = (double)(x1 - x0) * 1e-9 / t;

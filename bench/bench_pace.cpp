@@ -113,15 +113,8 @@ double cpu_s(const std::string &where)
  */
 double process_cpu_s(pid_t pid)
 {
-   std::string task = std::to_string(pid) + "/task";
-   std::vector<std::string> threads = list_folder("/proc/" + task);
-   double sum = threads.empty() ? -1 : 0;
-   for (const std::string &t : threads) {
-      double s = cpu_s(task + "/" + t);
-      if (s >= 0)
-         sum += s;
-   }
-   return sum;
+   long long ns = process_run_ns(pid);
+   return ns < 0 ? -1 : (double)ns * 1e-9;
 }
 
 double wall_s(void)

@@ -91,6 +91,21 @@ bool process_running(pid_t pid, int *code)
    return false;
 }
 
+long long process_run_ns(pid_t pid)
+{
+   std::string dir = "/proc/" + std::to_string(pid) + "/task";
+   std::vector<std::string> tasks = list_folder(dir);
+   if (tasks.empty())
+      return -1;
+   long long sum = 0;
+   for (const std::string &t : tasks) {
+      long long ns = 0;
+      if (sscanf(read_file(dir + "/" + t + "/schedstat").c_str(), "%lld", &ns) == 1)
+         sum += ns;
+   }
+   return sum;
+}
+
 bool process_times(pid_t pid, long *ticks, long *sleeps)
 {
    std::string id = std::to_string(pid);

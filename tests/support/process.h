@@ -44,6 +44,13 @@ bool process_ended(pid_t pid, const char *who, std::string *note);
  */
 bool process_times(pid_t pid, long *ticks, long *sleeps);
 
+/* process_run_ns:
+ *  The processor time every thread of pid has run so far, in ns (the
+ *  scheduler's own count, far finer than the clock ticks of process_times);
+ *  -1 when pid is gone.
+ */
+long long process_run_ns(pid_t pid);
+
 /* Sends SIGKILL and reaps. */
 void kill_process(pid_t pid);
 
