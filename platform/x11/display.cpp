@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <string.h>
+#include <time.h>
 #include <unistd.h>
 
 static Display *display;
@@ -43,17 +44,25 @@ static size_t append(char *line, size_t len, size_t size, const char *text)
  *  The one line the program says when an X connection breaks: once per
  *  process however many connections break, from whichever thread, in a
  *  single write() (the library's thread may hold its locks meanwhile; a
- *  signal handler may be the one saying it).
+ *  signal handler may be the one saying it). A thread that comes second
+ *  returns only once the line is out, since it may end the process next;
+ *  it waits a second at most, should the first be stuck in its write.
  */
 static void say_display_gone(Display *d)
 {
-   static std::atomic_flag said = ATOMIC_FLAG_INIT;
+   enum { UNSAID, SAYING, SAID };
+   static std::atomic<int> state(UNSAID);
    const char *name = d ? DisplayString(d) : NULL;
    char line[256];
    size_t len = 0;
+   int expected = UNSAID;
 
-   if (said.test_and_set())
+   if (!state.compare_exchange_strong(expected, SAYING)) {
+      struct timespec pause = { 0, 1000000 };
+      for (int i = 0; i < 1000 && state.load() != SAID; i++)
+         nanosleep(&pause, NULL);
       return;
+   }
    len = append(line, len, sizeof(line) - 1, "lumidaisy: the X display ");
    if (name && name[0]) {
       len = append(line, len, sizeof(line) - 1, name);
@@ -61,8 +70,10 @@ static void say_display_gone(Display *d)
    }
    len = append(line, len, sizeof(line) - 1, "went away");
    line[len++] = '\n';
-   if (write(STDERR_FILENO, line, len) < 0)
-      return;   /* nowhere to say it */
+   if (write(STDERR_FILENO, line, len) < 0) {
+      /* nowhere to say it */
+   }
+   state.store(SAID);
 }
 
 /* on_io_error, on_io_error_exit:
