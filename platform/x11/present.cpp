@@ -470,10 +470,12 @@ static int x11_events(int wait_ms)
          { ConnectionNumber(display), POLLIN, 0 },
          { quit_wake_fd(), POLLIN, 0 },
       };
-      XFlush(display);
-      /* a raise that is not yet due ends the wait when it is, and the
-       * power level is read again when it is due */
-      poll(pfd, pfd[1].fd >= 0 ? 2 : 1, _ld_x11_on_top_wait(power_wait(wait_ms)));
+      /* the flush reads what has arrived into Xlib's queue, where the
+       * connection's descriptor no longer shows it: no sleep then. A raise
+       * that is not yet due ends the wait when it is, and the power level
+       * is read again when it is due. */
+      if (XEventsQueued(display, QueuedAfterFlush) == 0)
+         poll(pfd, pfd[1].fd >= 0 ? 2 : 1, _ld_x11_on_top_wait(power_wait(wait_ms)));
       if (pfd[1].revents & POLLIN) {
          char buf[16];
          while (read(pfd[1].fd, buf, sizeof(buf)) > 0) {
