@@ -123,6 +123,9 @@ bool changed_taken, exposed_taken, input_taken;
 long long events_asked;
 std::vector<call> calls;
 
+/* test_clock:
+ *  The time the loop reads, for its steady and its wall clock alike.
+ */
 long long test_clock(void)
 {
    return WALL_START + now;
@@ -168,6 +171,9 @@ int turn_of(const frame_colours *colours)
    return colours->xrgb[255] != colours->xrgb[0] ? WAITING : UNKNOWN;
 }
 
+/* new_call:
+ *  A call of kind at the test's clock, nothing else filled in.
+ */
 call new_call(char kind)
 {
    call c;
@@ -177,6 +183,11 @@ call new_call(char kind)
    return c;
 }
 
+/* fake_available, fake_open, fake_outputs, fake_monitors:
+ *  The presenter is always there and opens on anything (the target and
+ *  the window noted); its outputs are the time line's, each one monitor.
+ *  Each call is recorded, as are the others'.
+ */
 int fake_available(void)
 {
    return 1;
@@ -238,6 +249,10 @@ int fake_events(int wait_ms)
    return bits;
 }
 
+/* fake_show, fake_palette, fake_close:
+ *  Recorded, a picture with its output and size, colours as the steps
+ *  they turn the gradient by.
+ */
 void fake_show(int id, BITMAP *pic, const frame_colours *colours)
 {
    call c = new_call('s');
@@ -339,6 +354,7 @@ std::vector<long long> whole_moments(bool ends_at_event)
    return whole;
 }
 
+/* is_whole_moment: whether at is one of whole. */
 bool is_whole_moment(const std::vector<long long> &whole, long long at)
 {
    return std::find(whole.begin(), whole.end(), at) != whole.end();
@@ -489,6 +505,7 @@ void check_sleeps_unseen(void)
 
 /* ---- the test ---- */
 
+/* PrintTo, row_name: a row by its names (and speed). */
 void PrintTo(const mode_case &c, std::ostream *os)
 {
    *os << c.name;
