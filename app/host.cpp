@@ -5,6 +5,7 @@
  */
 #include "app/host.h"
 #include "app/modes.h"
+#include "app/policies.h"
 #include "app/run.h"
 #include "app/saver.h"
 #include "platform/signals.h"
@@ -71,6 +72,20 @@ static HANDLE take_background_lock(void)
    return NULL;
 }
 
+run_policy host_policy(int target, unsigned long window)
+{
+   run_policy policy;
+
+   memset(&policy, 0, sizeof(policy));
+   policy.target = target;
+   policy.window = window;
+   policy.clock_phase = 1;
+   /* a host's window that goes is the host ending us; a compositor that
+    * goes is a failure */
+   policy.gone_result = target == PRESENT_BACKGROUND ? 1 : 0;
+   return policy;
+}
+
 int do_host(const host_options *opt, int backend)
 {
    int target;
@@ -91,14 +106,7 @@ int do_host(const host_options *opt, int backend)
    apply_settings_flags(&opt->flags);
    seed_from_clock();
 
-   run_policy policy;
-   memset(&policy, 0, sizeof(policy));
-   policy.target = target;
-   policy.window = opt->window_id;
-   policy.clock_phase = 1;
-   /* a host's window that goes is the host ending us; a compositor that
-    * goes is a failure */
-   policy.gone_result = target == PRESENT_BACKGROUND ? 1 : 0;
+   run_policy policy = host_policy(target, opt->window_id);
    int result = run_scenes(pr, &policy);
    if (lock)
       ReleaseMutex(lock);

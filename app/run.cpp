@@ -47,17 +47,31 @@ static frame_colours frame;     /* the colours of the frame being made */
 static frame_colours shown;     /* the colours shown last */
 static int held_phase;     /* the phase p holds by set_phase, -1: none */
 static long long checked_ms;   /* when the stop check last asked the display */
+static long long (*set_clock)(void);   /* run_set_clock's, NULL: the machine's clocks */
 
+/* steady_ms, wall_ms:
+ *  The steady clock and the wall clock, in ms; both read run_set_clock's
+ *  clock while one is set.
+ */
 static long long steady_ms(void)
 {
+   if (set_clock)
+      return set_clock();
    using namespace std::chrono;
    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 static long long wall_ms(void)
 {
+   if (set_clock)
+      return set_clock();
    using namespace std::chrono;
    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+void run_set_clock(long long (*now_ms)(void))
+{
+   set_clock = now_ms;
 }
 
 /* outdated:

@@ -35,4 +35,13 @@ int run_scenes(const presenter *pr, const run_policy *policy);
  */
 const presenter *pick_presenter(const char *name);
 
+/* run_set_clock:
+ *  The loop reads now_ms (ms, never going back) for both its clocks: the
+ *  steady one that paces the steps and the frames, and the wall clock a
+ *  run that follows it takes its phase from. A caller that sets the time
+ *  itself (a test) makes a run exact whatever the machine's speed; NULL
+ *  gives the loop the machine's clocks again.
+ */
+void run_set_clock(long long (*now_ms)(void));
+
 #endif

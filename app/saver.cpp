@@ -3,6 +3,7 @@
  * saves the picture when F12 is held at the end.
  */
 #include "app/modes.h"
+#include "app/policies.h"
 #include "app/run.h"
 #include "app/saver.h"
 #include "platform/signals.h"
@@ -27,6 +28,19 @@ static int start_library(const presenter *pr)
    if (strcmp(pr->name, "wayland") == 0)
       return install_allegro(SYSTEM_NONE, &errno, atexit);
    return allegro_init();
+}
+
+run_policy saver_policy(void)
+{
+   run_policy policy;
+
+   memset(&policy, 0, sizeof(policy));
+   policy.target = PRESENT_FULL_SCREEN;
+   policy.ends_on_input = 1;
+   policy.waiting_text = 1;
+   policy.screenshot = 1;
+   policy.gone_result = 1;
+   return policy;
 }
 
 int do_saver(void)
@@ -58,13 +72,7 @@ int do_saver(void)
    seed_from_clock();
    read_config();
 
-   run_policy policy;
-   memset(&policy, 0, sizeof(policy));
-   policy.target = PRESENT_FULL_SCREEN;
-   policy.ends_on_input = 1;
-   policy.waiting_text = 1;
-   policy.screenshot = 1;
-   policy.gone_result = 1;
+   run_policy policy = saver_policy();
    int result = run_scenes(pr, &policy);
 
    ReleaseMutex(mutex);
