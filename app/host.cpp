@@ -6,7 +6,6 @@
 #include "app/host.h"
 #include "app/modes.h"
 #include "app/run.h"
-#include "app/saver.h"
 #include "platform/signals.h"
 #include "settings/config.h"
 
