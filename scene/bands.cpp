@@ -34,7 +34,7 @@ void run_in_bands(band_fn fn, void *ctx, int h, int split)
 {
    std::atomic<int> stop(0);
    band_side lower = { 0, true, &stop };
-   band_side upper = { 0, true, &stop };
+   band_side upper = { 1, true, &stop };
 
    if (h < 2 || split <= 0 || split >= h) {
       fn(ctx, 0, h, &lower);
