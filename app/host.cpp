@@ -7,7 +7,6 @@
 #include "app/modes.h"
 #include "app/policies.h"
 #include "app/run.h"
-#include "app/saver.h"
 #include "platform/signals.h"
 #include "settings/config.h"
 

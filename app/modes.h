@@ -18,11 +18,12 @@ int parse_command_line(const char *cmdline, HWND *parent);
 void seed_from_clock(void);
 
 /* do_saver:
- *  Full-screen mode on the display system start_saver chose. -1 when
- *  another full-screen run holds the lock, 1 when the display cannot be
- *  had or goes away, 0 after a normal run.
+ *  Full-screen mode on the presenter called presenter_name, or with NULL
+ *  the first one available. -1 when another full-screen run holds the
+ *  lock, 1 when the display cannot be had or goes away, 0 after a normal
+ *  run.
  */
-int do_saver(void);
+int do_saver(const char *presenter_name);
 
 /* The display system of the full-screen mode. */
 enum {

@@ -8,10 +8,10 @@
  * steps). A frame is made once, as one table of display colours, and is
  * not drawn when its colours equal those shown last.
  */
-#include "app/host.h"
+#include "app/clock_phase.h"
 #include "app/monitors.h"
 #include "app/run.h"
-#include "app/saver.h"
+#include "app/screenshot.h"
 #include "platform/convert.h"
 #include "platform/signals.h"
 #include "scene/cancel.h"

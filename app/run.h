@@ -4,8 +4,11 @@
 #ifndef LUMIDAISY_RUN_H
 #define LUMIDAISY_RUN_H
 
-#include "app/host.h"
 #include "platform/present.h"
+
+/* The title of the windows the loop opens; the modes name their locks
+ * after it. */
+#define SAVER_TITLE "Lumidaisy Screen Saver"
 
 /* What differs between the modes. */
 struct run_policy {

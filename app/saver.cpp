@@ -5,18 +5,15 @@
 #include "app/modes.h"
 #include "app/policies.h"
 #include "app/run.h"
-#include "app/saver.h"
 #include "platform/signals.h"
 #include "platform/winapi.h"
 #include "scene/scene.h"
 #include "settings/config.h"
 
 #include <errno.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-
-/* The display system named on the command line; NULL: the first there. */
-static const char *chosen_backend;
 
 /* start_library:
  *  The library for the presenter: on a Wayland compositor only its
@@ -43,14 +40,14 @@ run_policy saver_policy(void)
    return policy;
 }
 
-int do_saver(void)
+int do_saver(const char *presenter_name)
 {
    HANDLE mutex = CreateMutexA(NULL, TRUE, SAVER_TITLE);
 
    if (!mutex || GetLastError() == ERROR_ALREADY_EXISTS)
       return -1;
 
-   const presenter *pr = pick_presenter(chosen_backend);
+   const presenter *pr = pick_presenter(presenter_name);
    if (!pr) {
       ReleaseMutex(mutex);
       return 1;
@@ -81,8 +78,7 @@ int do_saver(void)
 
 int start_saver(int backend)
 {
-   chosen_backend = backend == SAVER_BACKEND_WAYLAND ? "wayland"
-                    : backend == SAVER_BACKEND_X11   ? "x11"
-                                                     : NULL;
-   return do_saver();
+   return do_saver(backend == SAVER_BACKEND_WAYLAND ? "wayland"
+                   : backend == SAVER_BACKEND_X11   ? "x11"
+                                                    : NULL);
 }

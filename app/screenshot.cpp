@@ -1,6 +1,6 @@
 /* The F12 screenshot: the next free numbered BMP in the data folder. */
 #include "app/checked_pack.h"
-#include "app/saver.h"
+#include "app/screenshot.h"
 #include "platform/system.h"
 #include "platform/winapi.h"
 #include "scene/scene.h"

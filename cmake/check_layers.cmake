@@ -10,6 +10,8 @@
 # among them).
 # scene/, settings/, resources/ and app/ may not include Xlib, POSIX or Win32
 # headers, nor the library's internals: those belong to platform/<name>/.
+# Inside app/ the loop every displaying mode runs, and what it uses, lie
+# below the modes: their files include no header of app/ but each other's.
 
 cmake_minimum_required(VERSION 3.16)
 
@@ -19,6 +21,9 @@ set(allowed_resources "resources")
 set(allowed_app       "app;settings;scene;resources")
 set(allowed_tools     "tools;settings;scene;resources")
 set(allowed_platform  "platform")
+
+# The files of app/ below the modes, by name without .h or .cpp.
+set(app_loop "run;clock_phase;screenshot;monitors;checked_pack")
 
 # System headers that only platform/ may use.
 set(platform_only_regex
@@ -41,6 +46,11 @@ foreach(layer scene settings resources app tools platform)
             endif()
           elseif(NOT folder IN_LIST allowed_${layer})
             list(APPEND failures "${file}: ${target} (${layer}/ may not include ${folder}/)")
+          elseif(folder STREQUAL "app" AND file MATCHES "^app/([a-z_]+)\\.(h|cpp)$"
+                 AND CMAKE_MATCH_1 IN_LIST app_loop)
+            if(NOT target MATCHES "^app/([a-z_]+)\\.h$" OR NOT CMAKE_MATCH_1 IN_LIST app_loop)
+              list(APPEND failures "${file}: ${target} (the loop may not include a mode)")
+            endif()
           endif()
         endif()
       elseif(line MATCHES "#[ \t]*include[ \t]*<([^>]+)>")

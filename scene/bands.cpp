@@ -5,50 +5,55 @@
 #include "scene/bands.h"
 #include "scene/cancel.h"
 
-#include <atomic>
-
+#ifndef BANDS_THREADED
 #if !defined(__GLIBCXX__) || defined(_GLIBCXX_HAS_GTHREADS)
 #define BANDS_THREADED 1
-#include <system_error>
-#include <thread>
 #else
 #define BANDS_THREADED 0
 #endif
+#endif
 
-static std::atomic<int> band_stop(0);
+#if BANDS_THREADED
+#include <system_error>
+#include <thread>
+#endif
 
-int band_stopped(int own)
+int band_stopped(const band_side *side)
 {
-   if (own == 0) {
+   if (side->building) {
       if (ss_cancelled()) {
-         band_stop.store(1, std::memory_order_relaxed);
+         side->stop->store(1, std::memory_order_relaxed);
          return -1;
       }
       return 0;
    }
-   return band_stop.load(std::memory_order_relaxed) ? -1 : 0;
+   return side->stop->load(std::memory_order_relaxed) ? -1 : 0;
 }
 
 void run_in_bands(band_fn fn, void *ctx, int h, int split)
 {
+   std::atomic<int> stop(0);
+   band_side lower = { 0, true, &stop };
+   band_side upper = { 1, true, &stop };
+
    if (h < 2 || split <= 0 || split >= h) {
-      fn(ctx, 0, h, 0);
+      fn(ctx, 0, h, &lower);
       return;
    }
-   band_stop.store(0, std::memory_order_relaxed);
 #if BANDS_THREADED
    try {
-      std::thread second(fn, ctx, 0, split, 1);
-      fn(ctx, split, h, 0);
+      band_side second = { 1, false, &stop };
+      std::thread other(fn, ctx, 0, split, &second);
+      fn(ctx, split, h, &lower);
       if (ss_cancelled())
-         band_stop.store(1, std::memory_order_relaxed);
-      second.join();
+         stop.store(1, std::memory_order_relaxed);
+      other.join();
       return;
    }
    catch (const std::system_error &) {
       /* no second thread: both bands below */
    }
 #endif
-   fn(ctx, split, h, 0);
-   fn(ctx, 0, split, 0);
+   fn(ctx, split, h, &lower);
+   fn(ctx, 0, split, &upper);
 }

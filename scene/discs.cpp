@@ -66,14 +66,14 @@ static void fill_disc_run(unsigned char *row, int x0, int step, int count,
 /* fill_disc_band:
  *  The discs' pixels on rows y0..y1-1.
  */
-static void fill_disc_band(void *ctx, int y0, int y1, int own)
+static void fill_disc_band(void *ctx, int y0, int y1, const band_side *side)
 {
    disc_job *job = (disc_job *)ctx;
    BITMAP *bmp = job->target;
    int w = bmp->w;
    int cx = job->cx;
 
-   for (int y = y0; y < y1 && !band_stopped(own); y++) {
+   for (int y = y0; y < y1 && !band_stopped(side); y++) {
       int dy = abs(y - job->cy);
       unsigned char *row = bmp->line[y];
 

@@ -1,60 +1,52 @@
 /* Bulk values from rand. The GNU C library's rand is random(); its state
- * is handed over to a private random_data for the run (setstate gives the
- * state array, setstate_r takes it over with its position) and handed back
- * at the end. The additive feedback step is the one random_r performs.
+ * is handed over to the run's own random_data (setstate gives the state
+ * array, setstate_r takes it over with its position) and handed back at
+ * the end. The additive feedback step is the one random_r performs.
  */
 #include "scene/rand_run.h"
 
 #include <stdint.h>
-#include <stdlib.h>
 #include <string.h>
 
 #if defined(__GLIBC__)
 
-#define RUN_STATE_BYTES 128
-
-static struct random_data run;           /* the generator during a run */
-static char run_spare[RUN_STATE_BYTES];  /* where run rests between runs */
-static char global_spare[RUN_STATE_BYTES];  /* rand's state during a run */
-static char *global_state = NULL;        /* rand's own state array */
-
-void rand_run_begin(void)
+void rand_run_begin(rand_run *run)
 {
    struct random_data spare;
 
-   memset(&run, 0, sizeof(run));
+   memset(&run->gen, 0, sizeof(run->gen));
    memset(&spare, 0, sizeof(spare));
-   initstate_r(1, run_spare, sizeof(run_spare), &run);
-   initstate_r(1, global_spare, sizeof(global_spare), &spare);
+   initstate_r(1, run->gen_spare, sizeof(run->gen_spare), &run->gen);
+   initstate_r(1, run->rand_spare, sizeof(run->rand_spare), &spare);
 
    /* park rand on a spare state; its own array (position saved in it)
     * comes back and the run takes it over */
-   global_state = setstate(global_spare);
-   if (!global_state || setstate_r(global_state, &run) != 0) {
-      if (global_state)
-         setstate(global_state);
-      global_state = NULL;
+   run->rand_state = setstate(run->rand_spare);
+   if (!run->rand_state || setstate_r(run->rand_state, &run->gen) != 0) {
+      if (run->rand_state)
+         setstate(run->rand_state);
+      run->rand_state = NULL;
    }
 }
 
-void rand_run_mod64(unsigned char *dst, int n)
+void rand_run_mod64(rand_run *run, unsigned char *dst, int n)
 {
-   if (!global_state) {
+   if (!run->rand_state) {
       for (int i = 0; i < n; i++)
          dst[i] = (unsigned char)(rand() % 64);
       return;
    }
-   if (run.rand_type == 0) {
+   if (run->gen.rand_type == 0) {
       for (int i = 0; i < n; i++) {
          int32_t v;
-         random_r(&run, &v);
+         random_r(&run->gen, &v);
          dst[i] = (unsigned char)(v % 64);
       }
       return;
    }
 
-   int32_t *f = run.fptr, *r = run.rptr;
-   int32_t *state = run.state, *end = run.end_ptr;
+   int32_t *f = run->gen.fptr, *r = run->gen.rptr;
+   int32_t *state = run->gen.state, *end = run->gen.end_ptr;
 
    while (n > 0) {
       int len = n;
@@ -76,33 +68,33 @@ void rand_run_mod64(unsigned char *dst, int n)
       if (r >= end)
          r = state;
    }
-   run.fptr = f;
-   run.rptr = r;
+   run->gen.fptr = f;
+   run->gen.rptr = r;
 }
 
-void rand_run_end(void)
+void rand_run_end(rand_run *run)
 {
-   if (!global_state)
+   if (!run->rand_state)
       return;
    /* saves the run's position into rand's array, then gives it back */
-   setstate_r(run_spare, &run);
-   setstate(global_state);
-   global_state = NULL;
+   setstate_r(run->gen_spare, &run->gen);
+   setstate(run->rand_state);
+   run->rand_state = NULL;
 }
 
 #else
 
-void rand_run_begin(void)
+void rand_run_begin(rand_run *)
 {
 }
 
-void rand_run_mod64(unsigned char *dst, int n)
+void rand_run_mod64(rand_run *, unsigned char *dst, int n)
 {
    for (int i = 0; i < n; i++)
       dst[i] = (unsigned char)(rand() % 64);
 }
 
-void rand_run_end(void)
+void rand_run_end(rand_run *)
 {
 }
 

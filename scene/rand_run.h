@@ -9,19 +9,35 @@
 #ifndef LUMIDAISY_RAND_RUN_H
 #define LUMIDAISY_RAND_RUN_H
 
+#include <stdlib.h>
+
+#define RAND_RUN_STATE_BYTES 128
+
+/* An open run, kept by its caller from rand_run_begin to rand_run_end. */
+struct rand_run {
+#if defined(__GLIBC__)
+   struct random_data gen;                  /* the generator during the run */
+   char gen_spare[RAND_RUN_STATE_BYTES];    /* gen's array outside the run */
+   char rand_spare[RAND_RUN_STATE_BYTES];   /* rand's state during the run */
+   char *rand_state;                        /* rand's own array; NULL: calls rand */
+#else
+   int unused;
+#endif
+};
+
 /* rand_run_begin:
- *  Opens a run on the generator as it stands.
+ *  Opens run on the generator as it stands.
  */
-void rand_run_begin(void);
+void rand_run_begin(rand_run *run);
 
 /* rand_run_mod64:
  *  dst[i] = rand() % 64 for i = 0..n-1, in order.
  */
-void rand_run_mod64(unsigned char *dst, int n);
+void rand_run_mod64(rand_run *run, unsigned char *dst, int n);
 
 /* rand_run_end:
- *  Closes the run: rand goes on from where the run stopped.
+ *  Closes run: rand goes on from where the run stopped.
  */
-void rand_run_end(void);
+void rand_run_end(rand_run *run);
 
 #endif

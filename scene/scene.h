@@ -23,16 +23,11 @@ static inline long long pace_steps(int speed_percent)
 /* The whole of a step for blend_step's fraction. */
 #define BLEND_ONE 256
 
-/* Settings record, loaded by read_config. */
-extern int style;            /* 0..7, index into style_table */
-extern int image;            /* 0 none, 1 peace symbol */
-extern int direction;        /* 1 outward / anti-clockwise, anything else inward / clockwise */
-extern int image_direction;  /* non-zero with the background, 0 against it */
-extern int emboss_distance;  /* overlay palette offset, acts modulo 256 */
-extern int moire_steps;      /* about this many moire circles */
-extern int total_colors;     /* colour slots in the closed gradient, 3..32 */
-extern int speed;            /* steps per second, percent of STEPS_PER_SECOND: 25..400 */
-extern int smooth;           /* non-zero: the colours glide between two steps */
+/* Settings record, loaded by read_config: an int per row of
+ * scene/setting_list.h, holding the row's default until then. */
+#define SETTING(name, ...) extern int name;
+#include "scene/setting_list.h"
+#undef SETTING
 extern RGB color[COLOR_SLOTS];      /* colour table, 0..63 scale (raw bytes) */
 extern char data_dir[DATA_DIR_SIZE]; /* per-user data folder, empty when none */
 

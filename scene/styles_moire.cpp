@@ -75,7 +75,7 @@ struct moire_job {
 /* draw_moire_band:
  *  Every circle of the pattern, in order, on rows y0..y1-1 only.
  */
-static void draw_moire_band(void *ctx, int y0, int y1, int own)
+static void draw_moire_band(void *ctx, int y0, int y1, const band_side *side)
 {
    moire_job *job = (moire_job *)ctx;
    BITMAP *bmp = job->target;
@@ -87,7 +87,7 @@ static void draw_moire_band(void *ctx, int y0, int y1, int own)
       moire_centre(g, bmp->w, bmp->h, &x, &y);
       draw_circle_steps(bmp, x, y, job->sx, job->sy, job->n, y0, y1, k);
       k++;
-   } while (moire_advance(&g, job->q) && !band_stopped(own));
+   } while (moire_advance(&g, job->q) && !band_stopped(side));
 }
 
 /* draw_style_moire:

@@ -239,15 +239,15 @@ static const unsigned char *first_pass_row(const noise_job *job, const noise_ban
  *  row still needs it. The frame rows at the top are cleared last, since
  *  the first pass reads them.
  */
-static void smooth_noise_band(void *ctx, int, int, int own)
+static void smooth_noise_band(void *ctx, int, int, const band_side *side)
 {
    noise_job *job = (noise_job *)ctx;
-   noise_band *b = &job->band[own];
+   noise_band *b = &job->band[side->own];
    BITMAP *target = job->target;
    int w = target->w, h = target->h;
    int next = b->y0 - 2 > 2 ? b->y0 - 2 : 2;   /* next first-pass row */
 
-   for (int y = b->y0; y < b->y1 && !band_stopped(own); y++) {
+   for (int y = b->y0; y < b->y1 && !band_stopped(side); y++) {
       if (y < 2)
          continue;
       if (y >= h - 2) {
@@ -316,10 +316,12 @@ static int smooth_noise_fast(BITMAP *target)
  */
 static void fill_raw_noise_run(BITMAP *target)
 {
-   rand_run_begin();
+   rand_run run;
+
+   rand_run_begin(&run);
    for (int y = 0; y < target->h && !ss_cancelled(); y++)
-      rand_run_mod64(target->line[y], target->w);
-   rand_run_end();
+      rand_run_mod64(&run, target->line[y], target->w);
+   rand_run_end(&run);
 }
 
 void draw_style_noise_reference(int start, BITMAP *target)

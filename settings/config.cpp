@@ -19,6 +19,7 @@
  */
 static char config_path[1024];
 
+/* The entries of the list controls the rows of scene/setting_list.h name. */
 static const setting_choice style_choices[] = {
    { "circles",    "Circles",         0 },
    { "rectangles", "Rectangles",      1 },
@@ -50,37 +51,10 @@ static const setting_choice direction_choices[] = {
 };
 
 const setting_row setting_rows[] = {
-   { "settings", "style", &style, 6, REPAIR_ZERO_OUTSIDE, 0, STYLE_COUNT - 1, true,
-     { "--style", "N", "pattern style" },
-     { CONTROL_LIST, "style", "Style from the settings file", NULL, NULL, 0, 0, style_choices } },
-   { "settings", "image", &image, 0, REPAIR_ZERO_OUTSIDE, 0, 1, true,
-     { "--image", "N", "overlay: 0 none, 1 peace symbol" },
-     { CONTROL_LIST, "image", "Peace symbol as in the settings file", NULL, NULL, 0, 0, image_choices } },
-   { "settings", "image_direction", &image_direction, 1, REPAIR_NONE, 0, 0, true,
-     { "--image-direction", "D", "overlay cycle direction: 0 against the background, else with it" },
-     { CONTROL_LIST, "image-direction", "Symbol direction from the settings file", NULL, NULL, 0, 0,
-       image_direction_choices } },
-   { "settings", "style_direction", &direction, 1, REPAIR_NONE, 0, 0, true,
-     { "--direction", "D", "background cycle direction: 1 outward, else inward" },
-     { CONTROL_LIST, "direction", "Cycle direction from the settings file", NULL, NULL, 0, 0,
-       direction_choices } },
-   { "settings", "image_emboss_distance", &emboss_distance, 128, REPAIR_NONE, 0, 0, true,
-     { "--emboss-distance", "E", "overlay palette offset, modulo 256" },
-     { CONTROL_SLIDER, "emboss-distance", "Emboss distance", "0", "255", 0, 255, NULL } },
-   /* steps the moire cannot draw, its turn never finishing, are the default */
-   { "settings", "style5_steps", &moire_steps, 2000, REPAIR_DEFAULT_OUTSIDE, 0, MOIRE_MAX_STEPS - 1,
-     false,
-     { "--moire-steps", "M", "moire density, about M circles" },
-     { CONTROL_SLIDER, "moire-steps", "Moir\xc3\xa9 density", "Sparse", "Dense", 100, 10000, NULL } },
-   { "settings", "total_colors", &total_colors, 8, REPAIR_CLAMP, 3, COLOR_SLOTS, false,
-     { "--total-colors", "N", "colour slots in the gradient" },
-     { CONTROL_SPIN, "total-colors", "Number of colours", NULL, NULL, 3, COLOR_SLOTS, NULL } },
-   { "settings", "speed", &speed, 100, REPAIR_CLAMP, 25, 400, true,
-     { "--speed", "P", "palette steps per second, in percent of 23" },
-     { CONTROL_SLIDER, "speed", "Speed", "Slow", "Fast", 25, 400, NULL } },
-   { "settings", "smooth", &smooth, 0, REPAIR_NONE, 0, 0, true,
-     { "--smooth", NULL, "blend the colours between two palette steps (in the file: 0 off, else on)" },
-     { CONTROL_CHECKBOX, "smooth", "Smooth colour cycling", NULL, NULL, 0, 0, NULL } },
+#define SETTING(name, section, key, default_value, ...) \
+   { section, key, &name, default_value, __VA_ARGS__ },
+#include "scene/setting_list.h"
+#undef SETTING
 };
 
 const int setting_row_count = (int)(sizeof(setting_rows) / sizeof(setting_rows[0]));

@@ -67,10 +67,9 @@ struct setting_row {
    setting_control control;
 };
 
-/* Every integer setting, in the order write_config stores the written ones:
- * style, image, image_direction, style_direction, image_emboss_distance,
- * then style5_steps, total_colors, speed and smooth. setting_row_count is
- * the number of rows, as the table itself gives it; never more than
+/* Every integer setting, a row of scene/setting_list.h each and in its
+ * order, which is the order write_config stores the written ones in.
+ * setting_row_count is the number of rows; never more than
  * SETTING_ROWS_MAX.
  */
 extern const setting_row setting_rows[];

@@ -1,6 +1,7 @@
 /* The hosts' command line: which arguments choose host mode, window ids,
  * targets, flags and the clock's palette phase.
  */
+#include "app/clock_phase.h"
 #include "app/host.h"
 #include "app/modes.h"
 #include "tests/support/process.h"

@@ -2,6 +2,7 @@
  * valgrind) in a window whose rows need padding, and the visuals and window
  * kinds it can or cannot draw into.
  */
+#include "app/clock_phase.h"
 #include "app/host.h"
 #include "tests/support/process.h"
 #include "tests/support/scene_match.h"

@@ -1,5 +1,5 @@
 /* The single-instance lock and the screenshot's choice of a free name. */
-#include "app/saver.h"
+#include "app/screenshot.h"
 #include "platform/winapi.h"
 #include "scene/scene.h"
 #include "tests/support/allegro_none.h"

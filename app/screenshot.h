@@ -1,11 +1,9 @@
-/* The full-screen mode's screenshot, and the title its windows carry. */
-#ifndef LUMIDAISY_SAVER_H
-#define LUMIDAISY_SAVER_H
+/* The loop's F12 screenshot. */
+#ifndef LUMIDAISY_SCREENSHOT_H
+#define LUMIDAISY_SCREENSHOT_H
 
 #include <allegro.h>
 #include <stddef.h>
-
-#define SAVER_TITLE "Lumidaisy Screen Saver"
 
 /* screenshot_path:
  *  Writes into path the first "DIR/lumidaisyNN.bmp" (DIR is data_dir, or
