@@ -12,7 +12,7 @@
 
 static int randr_event_base = -1;   /* -1: the server has no RandR */
 
-void _ld_x11_watch_screen(Display *display, int on)
+void x11_watch_screen(Display *display, int on)
 {
    int error_base;
 
@@ -25,7 +25,7 @@ void _ld_x11_watch_screen(Display *display, int on)
                      : 0);
 }
 
-int _ld_x11_screen_event(Display *display, XEvent *ev)
+int x11_screen_event(Display *display, XEvent *ev)
 {
    if (ev->type == ConfigureNotify && ev->xconfigure.window == DefaultRootWindow(display)) {
       XRRUpdateConfiguration(ev);
@@ -40,7 +40,7 @@ int _ld_x11_screen_event(Display *display, XEvent *ev)
    return ev->type == randr_event_base + RRNotify;
 }
 
-int _ld_x11_screen_relayout(Display *display, int *w, int *h, RECT *monitors, int *count,
+int x11_screen_relayout(Display *display, int *w, int *h, RECT *monitors, int *count,
                             int max)
 {
    Window root;
