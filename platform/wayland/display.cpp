@@ -83,15 +83,15 @@ void wayland_say_no_compositor(const char *name, int err)
    fprintf(stderr, "lumidaisy: no Wayland compositor at %s: %s\n", place, why);
 }
 
-int wayland_display_live(void)
+bool wayland_display_live(void)
 {
    const char *name = getenv("WAYLAND_DISPLAY");
 
    if (!name || !name[0])
-      return 0;
+      return false;
    struct wl_display *d = wayland_connect(NULL);
    if (!d)
-      return 0;
+      return false;
    wl_display_disconnect(d);
-   return 1;
+   return true;
 }

@@ -359,18 +359,18 @@ void wayland_input_started(void)
    started = 1;
 }
 
-int wayland_seat_removed(uint32_t name)
+bool wayland_seat_removed(uint32_t name)
 {
    if (!seat || name != seat_name)
-      return 0;
+      return false;
    wayland_input_destroy();
-   return 1;
+   return true;
 }
 
 /* outputs_f12_held:
  *  F12's state, frozen when the first input came.
  */
-int outputs_f12_held(void)
+bool outputs_f12_held(void)
 {
-   return f12_down;
+   return f12_down != 0;
 }

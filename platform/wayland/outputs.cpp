@@ -374,7 +374,7 @@ void wayland_output_added(uint32_t name, uint32_t version)
    told = 1;
 }
 
-int wayland_output_removed(uint32_t name)
+bool wayland_output_removed(uint32_t name)
 {
    for (int i = 0; i < OUTPUTS_MAX; i++) {
       struct output *o = &outputs[i];
@@ -386,9 +386,9 @@ int wayland_output_removed(uint32_t name)
       wl_output_destroy(o->wo);
       memset(o, 0, sizeof(*o));
       wayland.bits |= OUTPUTS_CHANGED;
-      return 1;
+      return true;
    }
-   return 0;
+   return false;
 }
 
 void wayland_outputs_cover(void)
@@ -414,12 +414,12 @@ void wayland_outputs_destroy(void)
    }
 }
 
-int wayland_owns_surface(struct wl_surface *surface)
+bool wayland_owns_surface(struct wl_surface *surface)
 {
    for (int i = 0; i < OUTPUTS_MAX; i++)
       if (outputs[i].used && surface && outputs[i].surface == surface)
-         return 1;
-   return 0;
+         return true;
+   return false;
 }
 
 int outputs_list(int *ids, RECT *places, int max)
@@ -443,15 +443,15 @@ int outputs_list(int *ids, RECT *places, int max)
 /* commit:
  *  Shows o's waiting picture when the compositor has asked for the next
  *  one and a buffer is free, asking to be told when it wants the one
- *  after. 1 when shown.
+ *  after.
  */
-static int commit(struct output *o)
+static void commit(struct output *o)
 {
    if (!o->pic || o->frame || !o->surface || o->w <= 0 || o->refused)
-      return 0;
+      return;
    struct wayland_buffer *b = wayland_buffers_idle(&o->buffers);
    if (!b)
-      return 0;
+      return;
 
    convert_bitmap_xrgb(o->pic, o->colours, b->pixels, o->buffers.stride, o->w, o->h);
    o->last_pic = o->pic;
@@ -466,10 +466,9 @@ static int commit(struct output *o)
    wl_surface_commit(o->surface);
    b->busy = 1;
    wl_display_flush(wayland.display);
-   return 1;
 }
 
-int output_show(int id, BITMAP *bmp, const uint32_t *colours)
+void output_show(int id, BITMAP *bmp, const uint32_t *colours)
 {
    struct output *o = NULL;
 
@@ -477,13 +476,13 @@ int output_show(int id, BITMAP *bmp, const uint32_t *colours)
       if (outputs[i].used && outputs[i].id == id)
          o = &outputs[i];
    if (!o || !o->surface || o->w <= 0 || o->refused || !bmp || bmp->w != o->w || bmp->h != o->h)
-      return 0;
+      return;
    /* the picture shown last, shown again: nothing new for the compositor */
    if (!o->pic && bmp == o->last_pic && memcmp(colours, o->last_colours, sizeof(o->colours)) == 0)
-      return 0;
+      return;
    o->pic = bmp;
    memcpy(o->colours, colours, sizeof(o->colours));
-   return commit(o);
+   commit(o);
 }
 
 void wayland_outputs_commit(void)
@@ -493,7 +492,7 @@ void wayland_outputs_commit(void)
          commit(&outputs[i]);
 }
 
-int outputs_waiting(void)
+bool outputs_waiting(void)
 {
    int listed = 0;
 
@@ -502,7 +501,7 @@ int outputs_waiting(void)
       if (!o->used || !o->surface || o->w <= 0 || o->h <= 0 || o->refused)
          continue;
       if (!o->frame || !o->pic)
-         return 0;
+         return false;
       listed++;
    }
    return listed > 0;

@@ -107,10 +107,11 @@ int wayland_wait_reply(int timeout_ms, int quit_wakes);
 
 /* wayland_output_added, wayland_output_removed:
  *  A wl_output global came (bound, and covered once the shell is known)
- *  or went (its surface dropped); removed returns 0 when name is no output.
+ *  or went (its surface dropped); removed answers whether name was an
+ *  output.
  */
 void wayland_output_added(uint32_t name, uint32_t version);
-int wayland_output_removed(uint32_t name);
+bool wayland_output_removed(uint32_t name);
 
 /* wayland_outputs_cover:
  *  Gives every output that has none a surface, once a shell is bound.
@@ -130,10 +131,10 @@ void wayland_outputs_destroy(void);
 
 /* wayland_seat_added, wayland_seat_removed, wayland_input_destroy:
  *  The seat whose keyboard and pointer end the run (the first announced);
- *  removed returns 0 when name is not that seat.
+ *  removed answers whether name was that seat (then dropped).
  */
 void wayland_seat_added(uint32_t name, uint32_t version);
-int wayland_seat_removed(uint32_t name);
+bool wayland_seat_removed(uint32_t name);
 void wayland_input_destroy(void);
 
 /* wayland_input_started:
@@ -149,8 +150,8 @@ void wayland_input_started(void);
 void wayland_pointer_hidden(uint32_t serial);
 
 /* wayland_owns_surface:
- *  Non-zero when surface is one of the outputs' surfaces.
+ *  Whether surface is one of the outputs' surfaces.
  */
-int wayland_owns_surface(struct wl_surface *surface);
+bool wayland_owns_surface(struct wl_surface *surface);
 
 #endif

@@ -7,7 +7,7 @@
 
 static int library_resting;
 
-int x11_power_readable(Display *display)
+bool x11_power_readable(Display *display)
 {
    int event, error;
    return DPMSQueryExtension(display, &event, &error) && DPMSCapable(display);

@@ -8,15 +8,16 @@
 #include <X11/Xlib.h>
 
 /* x11_power_readable:
- *  Non-zero when the server has the DPMS extension and its monitors can
- *  be powered down.
+ *  Whether the server has the DPMS extension and its monitors can be
+ *  powered down.
  */
-int x11_power_readable(Display *display);
+bool x11_power_readable(Display *display);
 
 /* x11_power_off:
  *  1 when DPMS is enabled and the power level is not On (standby,
  *  suspend, off), 0 when it is On or DPMS is disabled, -1 when it cannot
- *  be read. One round trip; it changes nothing.
+ *  be read: a reading that failed tells nothing, and the caller keeps what
+ *  it knew. One round trip; it changes nothing.
  */
 int x11_power_off(Display *display);
 

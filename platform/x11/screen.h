@@ -17,19 +17,19 @@
 void x11_watch_screen(Display *display, int on);
 
 /* x11_screen_event:
- *  Non-zero when ev says the screen's size or its monitors may have
+ *  Whether ev says the screen's size or its monitors may have
  *  changed (a RandR event, or the root window's ConfigureNotify); keeps
  *  Xlib's own idea of the screen's size current.
  */
-int x11_screen_event(Display *display, XEvent *ev);
+bool x11_screen_event(Display *display, XEvent *ev);
 
 /* x11_screen_relayout:
  *  The screen's size in pixels as the server has it now into *w, *h, and
  *  its monitors (get_monitor_rects) into monitors (up to max) and *count.
- *  Non-zero when any of them differs from what they held; 0 with all left
+ *  Whether any of them differs from what they held: false with all left
  *  alone when nothing changed or the server cannot be asked.
  */
-int x11_screen_relayout(Display *display, int *w, int *h, RECT *monitors, int *count,
-                            int max);
+bool x11_screen_relayout(Display *display, int *w, int *h, RECT *monitors, int *count,
+                         int max);
 
 #endif
