@@ -33,12 +33,12 @@ int screenshot_path(char *path, size_t size)
 static PACKFILE *create_screenshot_file(char *path, size_t size)
 {
    for (int tries = 0; tries < SCREENSHOT_TRIES; tries++) {
-      int status;
+      PACKFILE *f;
       if (screenshot_path(path, size) != 0)
          return NULL;
-      PACKFILE *f = file_create_new_pf(path, &status);
-      if (f || status != FILE_TAKEN)
-         return f;
+      int made = file_create_new_pf(path, &f);
+      if (made != FILE_TAKEN)
+         return (made == 0) ? f : NULL;
    }
    return NULL;
 }

@@ -96,7 +96,7 @@ void paint_frames(benchmark::State &state, bool shared)
       set_palette(pal);
       set_palette_to_hdc(dc, _current_palette);
       draw_to_hdc(dc, bmp, 0, 0);
-      XSync(_ld_x11_display(), False);
+      XSync(x11_display(), False);
    }
    if (shared && !dc->shm_attached)
       state.SetLabel("MIT-SHM not offered: plain XPutImage");

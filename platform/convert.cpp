@@ -37,7 +37,7 @@ void palette_to_xrgb(const RGB *pal, uint32_t table[256])
    palette_blend_xrgb(pal, pal, 0, 1, table);
 }
 
-int frame_colours_same(const frame_colours *a, const frame_colours *b)
+bool frame_colours_same(const frame_colours *a, const frame_colours *b)
 {
    return memcmp(a->xrgb, b->xrgb, sizeof(a->xrgb)) == 0 &&
           memcmp(a->pal, b->pal, sizeof(a->pal)) == 0;

@@ -41,9 +41,9 @@ struct frame_colours {
 };
 
 /* frame_colours_same:
- *  Non-zero when a and b show the same colours on every display.
+ *  Whether a and b show the same colours on every display.
  */
-int frame_colours_same(const frame_colours *a, const frame_colours *b);
+bool frame_colours_same(const frame_colours *a, const frame_colours *b);
 
 /* convert_8_to_32, convert_8_to_16, convert_8_to_8:
  *  w x h pixels of the 8-bit picture at src (rows src_stride bytes apart)

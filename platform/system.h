@@ -29,7 +29,10 @@ int create_folder(const char *path);
 int install_timer_without_hardware(void);
 
 /* path_entry_state: 0 when path names no entry at all, 1 when it names one
- * (file, folder or link, dangling ones too), -1 when that cannot be told. */
+ * (file, folder or link, dangling ones too), -1 when that cannot be told
+ * (a folder on the way that cannot be searched, a name too long): three
+ * answers, since a caller looking for a free name must neither take such
+ * a name as free nor pass over it as taken. */
 int path_entry_state(const char *path);
 
 /* process_id: the calling process's id, for seeding. */
@@ -75,11 +78,10 @@ int file_replace_commit_fd(int fd, char *tmp, const char *target);
 
 /* file_create_new_pf: creates path for writing only when no entry of that
  * name exists (a link, even a dangling one, counts), never through a link,
- * and opens it as a packfile; NULL with *status FILE_TAKEN when the name
- * exists, FILE_FAILED on any other failure. */
-#define FILE_TAKEN  -2
-#define FILE_FAILED -1
-PACKFILE *file_create_new_pf(const char *path, int *status);
+ * and opens it as a packfile in *file. 0 on success; FILE_TAKEN (nothing
+ * made) when the name exists; -1 (nothing made) on any other failure. */
+#define FILE_TAKEN -2
+int file_create_new_pf(const char *path, PACKFILE **file);
 
 /* file_remove: removes the file path (not a folder); 0 on success, -1
  * otherwise. */

@@ -154,8 +154,8 @@ protected:
       ASSERT_TRUE(have_server) << "Xvfb did not start";
       dir = make_temp_dir();
       ini_path = dir + "/Quillomar Software/Lumidaisy.ini";
-      tmpl = _ld_x11_find_dialog_resource(IDD_SETTINGS);
-      _ld_x11_dl_layout_dialog(tmpl, font, &layout);
+      tmpl = x11_find_dialog_resource(IDD_SETTINGS);
+      x11_dl_layout_dialog(tmpl, font, &layout);
    }
 
    void TearDown() override
@@ -315,8 +315,8 @@ protected:
       const dl_rect &r = rect_of(id);
       int x = r.x + r.w / 2;
       for (int i = 0; i < tmpl->count; i++)
-         if (tmpl->items[i].id == id && (_ld_x11_dm_kind_of(&tmpl->items[i]) == DM_RADIO ||
-                                         _ld_x11_dm_kind_of(&tmpl->items[i]) == DM_CHECKBOX))
+         if (tmpl->items[i].id == id && (x11_dm_kind_of(&tmpl->items[i]) == DM_RADIO ||
+                                         x11_dm_kind_of(&tmpl->items[i]) == DM_CHECKBOX))
             x = r.x + DL_RADIO_BOX + DL_RADIO_GAP + 8;
       click_at(x, r.y + r.h / 2);
    }
@@ -330,8 +330,8 @@ protected:
       const dl_rect &r = rect_of(id);
       click_control(id);
       ASSERT_TRUE(wait_for_texts(open_texts)) << "list " << id << " did not open";
-      int ih = _ld_x11_dl_item_height(font);
-      int top = _ld_x11_dl_list_top(&r, count, font, layout.h);
+      int ih = x11_dl_item_height(font);
+      int top = x11_dl_list_top(&r, count, font, layout.h);
       click_at(r.x + 20, top + 1 + index * ih + ih / 2);
    }
 

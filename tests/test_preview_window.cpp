@@ -159,7 +159,7 @@ class PreviewProc : public ::testing::Test {
    std::vector<uint32_t> shown(void)
    {
       std::vector<uint32_t> pixels;
-      XSync(_ld_x11_display(), False);
+      XSync(x11_display(), False);
       EXPECT_TRUE(x_grab(server.display, window, 0, 0, W, H, &pixels));
       return pixels;
    }
@@ -397,7 +397,7 @@ TEST_F(WindowLayer, PaintsCoalesceAndTimersStopWhenKilled)
    ASSERT_NE(w, 0u);
    ShowWindow(w, SW_SHOW);
    UpdateWindow(w);
-   XSync(_ld_x11_display(), False);
+   XSync(x11_display(), False);
 
    /* A fast timer ticks; once killed, a slow sentinel timer is next. */
    ASSERT_NE(SetTimer(w, 5, 5, NULL), 0u);
@@ -411,7 +411,7 @@ TEST_F(WindowLayer, PaintsCoalesceAndTimersStopWhenKilled)
       InvalidateRect(w, NULL, FALSE);
    }
    XSync(host, False);
-   XSync(_ld_x11_display(), False);   /* the exposures are in our queue now */
+   XSync(x11_display(), False);   /* the exposures are in our queue now */
    ASSERT_NE(SetTimer(w, 6, 200, NULL), 0u);
    int paints = 0;
    for (;;) {
@@ -477,7 +477,7 @@ TEST_F(WindowLayer, DrawTranslatesThroughCurrentPaletteClamped)
    ASSERT_NE(dc, nullptr);
    draw_to_hdc(dc, bmp, 0, 0);
    EndPaint(w, &ps);
-   XSync(_ld_x11_display(), False);
+   XSync(x11_display(), False);
 
    std::vector<uint32_t> pixels;
    ASSERT_TRUE(x_grab(server.display, w, 0, 0, n, 2, &pixels));

@@ -36,13 +36,13 @@ const int speed_values[] = { 25, 50, 75, 100, 150, 200, 300, 400 };
 
 int checked(int id)
 {
-   dm_control *c = _ld_x11_dm_find(id);
+   dm_control *c = x11_dm_find(id);
    return c ? c->checked : -1;
 }
 
 HBITMAP picture_in(int id)
 {
-   dm_control *c = _ld_x11_dm_find(id);
+   dm_control *c = x11_dm_find(id);
    return c ? c->image : NULL;
 }
 
@@ -50,7 +50,7 @@ HBITMAP picture_in(int id)
 std::vector<std::string> items_of(int id)
 {
    std::vector<std::string> items;
-   dm_control *c = _ld_x11_dm_find(id);
+   dm_control *c = x11_dm_find(id);
    for (int i = 0; c && i < c->item_count; i++)
       items.push_back(c->items[i]);
    return items;
@@ -59,7 +59,7 @@ std::vector<std::string> items_of(int id)
 /* The text of a drop-down list's selected item, "" with none. */
 std::string selected_in(int id)
 {
-   dm_control *c = _ld_x11_dm_find(id);
+   dm_control *c = x11_dm_find(id);
    return (c && c->cursel >= 0) ? c->items[c->cursel] : "";
 }
 
@@ -92,14 +92,14 @@ protected:
 
    void TearDown() override
    {
-      _ld_x11_dm_close();
+      x11_dm_close();
    }
 
    void open_dialog(void)
    {
-      const dlg_template *t = _ld_x11_find_dialog_resource(IDD_SETTINGS);
+      const dlg_template *t = x11_find_dialog_resource(IDD_SETTINGS);
       ASSERT_NE(t, nullptr);
-      _ld_x11_dm_open(t, dialog_id, SettingsDlgProc, 0);
+      x11_dm_open(t, dialog_id, SettingsDlgProc, 0);
    }
 };
 
@@ -118,14 +118,14 @@ TEST_F(SettingsDialog, ListHoldsTheStylesInTableOrderAndShowsTheChosenOne)
    for (int s = 0; s < 8; s++) {
       style = s;
       open_dialog();
-      dm_control *list = _ld_x11_dm_find(IDC_STYLE_LIST);
+      dm_control *list = x11_dm_find(IDC_STYLE_LIST);
       ASSERT_NE(list, nullptr);
       ASSERT_EQ(list->item_count, 8);
       for (int i = 0; i < 8; i++)
          EXPECT_STREQ(list->items[i], style_table[i].name) << "item " << i;
       EXPECT_EQ(list->cursel, s);
       EXPECT_EQ(picture_in(IDC_STYLE_PICTURE), bmp_style[s]);
-      _ld_x11_dm_close();
+      x11_dm_close();
    }
 }
 
@@ -175,7 +175,7 @@ TEST_F(SettingsDialog, InitialChecksAndImageFollowTheFields)
       EXPECT_EQ(image_direction, c.image_direction);
       EXPECT_EQ(speed, c.speed);
       EXPECT_EQ(smooth, c.smooth);
-      _ld_x11_dm_close();
+      x11_dm_close();
    }
 }
 
@@ -221,7 +221,7 @@ TEST_F(SettingsDialog, RadioCommandsClearThePartnerAndSetTheField)
       for (int id : button_ids)
          SendDlgItemMessageA(dialog_id, id, BM_SETCHECK, BST_CHECKED, 0);
 
-      EXPECT_EQ(_ld_x11_dm_command(c.id, c.code), 0) << "id " << c.id << " code " << c.code;
+      EXPECT_EQ(x11_dm_command(c.id, c.code), 0) << "id " << c.id << " code " << c.code;
       EXPECT_EQ(image, c.field_image) << "id " << c.id << " code " << c.code;
       EXPECT_EQ(direction, c.field_direction) << "id " << c.id << " code " << c.code;
       EXPECT_EQ(image_direction, c.field_image_direction) << "id " << c.id << " code " << c.code;
@@ -231,8 +231,8 @@ TEST_F(SettingsDialog, RadioCommandsClearThePartnerAndSetTheField)
          EXPECT_EQ(checked(id), id == c.unchecked ? BST_UNCHECKED : BST_CHECKED)
             << "button " << id << " after id " << c.id << " code " << c.code;
       EXPECT_EQ(picture_in(IDC_IMAGE_PICTURE), *c.image_shown) << "id " << c.id;
-      EXPECT_FALSE(_ld_x11_dm_ended(NULL));
-      _ld_x11_dm_close();
+      EXPECT_FALSE(x11_dm_ended(NULL));
+      x11_dm_close();
    }
 }
 
@@ -261,11 +261,11 @@ TEST_F(SettingsDialog, ListCommandTakesTheSelectionOnlyOnSelChange)
          *c.field = c.before;
          open_dialog();
          SendDlgItemMessageA(dialog_id, c.id, CB_SETCURSEL, c.pick, 0);
-         EXPECT_EQ(_ld_x11_dm_command(c.id, code), 0);
+         EXPECT_EQ(x11_dm_command(c.id, code), 0);
          int want = (code == CBN_SELCHANGE) ? c.picked : c.before;
          EXPECT_EQ(*c.field, want) << "list " << c.id << " item " << c.pick << " code " << code;
          EXPECT_EQ(picture_in(IDC_STYLE_PICTURE), bmp_style[style]) << "code " << code;
-         _ld_x11_dm_close();
+         x11_dm_close();
       }
 }
 
@@ -277,15 +277,15 @@ TEST_F(SettingsDialog, OkAndCancelEndWhateverTheCode)
    };
    for (const auto &c : cases) {
       open_dialog();
-      EXPECT_NE(_ld_x11_dm_command(c.id, c.code), 0);
+      EXPECT_NE(x11_dm_command(c.id, c.code), 0);
       INT_PTR r = 0;
-      EXPECT_TRUE(_ld_x11_dm_ended(&r)) << "id " << c.id << " code " << c.code;
+      EXPECT_TRUE(x11_dm_ended(&r)) << "id " << c.id << " code " << c.code;
       EXPECT_EQ(r, c.result);
       EXPECT_EQ(style, 6);
       EXPECT_EQ(image, 0);
       EXPECT_EQ(speed, 100);
       EXPECT_EQ(smooth, 0);
-      _ld_x11_dm_close();
+      x11_dm_close();
    }
 }
 
@@ -295,7 +295,7 @@ TEST_F(SettingsDialog, OtherMessagesReturnZeroAndChangeNothing)
    const UINT messages[] = { 0x000F /* paint */, 0x0010 /* close */, 0x0200, WM_INITDIALOG + 2 };
    for (UINT m : messages)
       EXPECT_EQ(SettingsDlgProc(dialog_id, m, MAKEWPARAM(IDOK, 0), 0), 0) << "message " << m;
-   EXPECT_FALSE(_ld_x11_dm_ended(NULL));
+   EXPECT_FALSE(x11_dm_ended(NULL));
    EXPECT_EQ(style, 6);
    EXPECT_EQ(direction, 1);
 }
@@ -303,38 +303,38 @@ TEST_F(SettingsDialog, OtherMessagesReturnZeroAndChangeNothing)
 TEST_F(SettingsDialog, UserClicksCheckTheButtonAndTheProcedureTheRest)
 {
    open_dialog();
-   _ld_x11_dm_click(IDC_PEACE);
+   x11_dm_click(IDC_PEACE);
    EXPECT_EQ(checked(IDC_PEACE), BST_CHECKED);
    EXPECT_EQ(checked(IDC_NONE), BST_UNCHECKED);
    EXPECT_EQ(image, 1);
    EXPECT_EQ(picture_in(IDC_IMAGE_PICTURE), bmp_peace);
 
-   _ld_x11_dm_click(IDC_INWARD);
+   x11_dm_click(IDC_INWARD);
    EXPECT_EQ(checked(IDC_INWARD), BST_CHECKED);
    EXPECT_EQ(checked(IDC_OUTWARD), BST_UNCHECKED);
    EXPECT_EQ(direction, 0);
 
    /* an already checked button: same value again, partner stays clear */
-   _ld_x11_dm_click(IDC_INWARD);
+   x11_dm_click(IDC_INWARD);
    EXPECT_EQ(checked(IDC_INWARD), BST_CHECKED);
    EXPECT_EQ(checked(IDC_OUTWARD), BST_UNCHECKED);
    EXPECT_EQ(direction, 0);
 
-   _ld_x11_dm_click(IDC_OPPOSITE);
+   x11_dm_click(IDC_OPPOSITE);
    EXPECT_EQ(image_direction, 0);
    EXPECT_EQ(checked(IDC_SAME), BST_UNCHECKED);
 
    /* the check box turns over with every click, smooth with it */
    for (int want : { 1, 0, 1 }) {
-      _ld_x11_dm_click(IDC_SMOOTH);
+      x11_dm_click(IDC_SMOOTH);
       EXPECT_EQ(checked(IDC_SMOOTH), want ? BST_CHECKED : BST_UNCHECKED);
       EXPECT_EQ(smooth, want);
    }
 
    /* clicks on a group box or a picture do nothing */
-   _ld_x11_dm_click(-1);
-   _ld_x11_dm_click(IDC_STYLE_PICTURE);
-   EXPECT_FALSE(_ld_x11_dm_ended(NULL));
+   x11_dm_click(-1);
+   x11_dm_click(IDC_STYLE_PICTURE);
+   EXPECT_FALSE(x11_dm_ended(NULL));
 }
 
 TEST_F(SettingsDialog, ListChoicesAndArrowKeysNotifyEachChange)
@@ -342,39 +342,39 @@ TEST_F(SettingsDialog, ListChoicesAndArrowKeysNotifyEachChange)
    style = 6;
    open_dialog();
 
-   _ld_x11_dm_step(IDC_STYLE_LIST, 1);
+   x11_dm_step(IDC_STYLE_LIST, 1);
    EXPECT_EQ(style, 7);
    EXPECT_EQ(picture_in(IDC_STYLE_PICTURE), bmp_style[7]);
-   _ld_x11_dm_step(IDC_STYLE_LIST, 1);                 /* at the last item: stays */
+   x11_dm_step(IDC_STYLE_LIST, 1);                 /* at the last item: stays */
    EXPECT_EQ(style, 7);
    for (int want = 6; want >= 0; want--) {
-      _ld_x11_dm_step(IDC_STYLE_LIST, -1);
+      x11_dm_step(IDC_STYLE_LIST, -1);
       EXPECT_EQ(style, want);
       EXPECT_EQ(picture_in(IDC_STYLE_PICTURE), bmp_style[want]);
    }
-   _ld_x11_dm_step(IDC_STYLE_LIST, -1);
+   x11_dm_step(IDC_STYLE_LIST, -1);
    EXPECT_EQ(style, 0);
 
-   _ld_x11_dm_choose(IDC_STYLE_LIST, 5);
+   x11_dm_choose(IDC_STYLE_LIST, 5);
    EXPECT_EQ(style, 5);
    EXPECT_EQ(picture_in(IDC_STYLE_PICTURE), bmp_style[5]);
-   _ld_x11_dm_choose(IDC_STYLE_LIST, 8);               /* no such item */
+   x11_dm_choose(IDC_STYLE_LIST, 8);               /* no such item */
    EXPECT_EQ(style, 5);
 
    /* every speed step, down from the default to the first and up to the last */
    EXPECT_EQ(speed, 100);
    for (int i = 2; i >= 0; i--) {
-      _ld_x11_dm_step(IDC_SPEED_LIST, -1);
+      x11_dm_step(IDC_SPEED_LIST, -1);
       EXPECT_EQ(speed, speed_values[i]);
    }
    for (int i = 1; i < 8; i++) {
-      _ld_x11_dm_step(IDC_SPEED_LIST, 1);
+      x11_dm_step(IDC_SPEED_LIST, 1);
       EXPECT_EQ(speed, speed_values[i]);
       EXPECT_EQ(selected_in(IDC_SPEED_LIST), speed_labels[i]);
    }
-   _ld_x11_dm_step(IDC_SPEED_LIST, 1);
+   x11_dm_step(IDC_SPEED_LIST, 1);
    EXPECT_EQ(speed, 400);
-   _ld_x11_dm_choose(IDC_SPEED_LIST, 3);
+   x11_dm_choose(IDC_SPEED_LIST, 3);
    EXPECT_EQ(speed, 100);
    EXPECT_EQ(style, 5);
 }
@@ -382,16 +382,16 @@ TEST_F(SettingsDialog, ListChoicesAndArrowKeysNotifyEachChange)
 TEST_F(SettingsDialog, EnterIsOkEscapeIsCancel)
 {
    struct { void (*act)(void); INT_PTR result; } cases[] = {
-      { _ld_x11_dm_enter, 1 }, { _ld_x11_dm_escape, 2 },
-      { [] { _ld_x11_dm_click(IDOK); }, 1 }, { [] { _ld_x11_dm_click(IDCANCEL); }, 2 },
+      { x11_dm_enter, 1 }, { x11_dm_escape, 2 },
+      { [] { x11_dm_click(IDOK); }, 1 }, { [] { x11_dm_click(IDCANCEL); }, 2 },
    };
    for (const auto &c : cases) {
       open_dialog();
       c.act();
       INT_PTR r = 0;
-      ASSERT_TRUE(_ld_x11_dm_ended(&r));
+      ASSERT_TRUE(x11_dm_ended(&r));
       EXPECT_EQ(r, c.result);
-      _ld_x11_dm_close();
+      x11_dm_close();
    }
 }
 
@@ -422,7 +422,7 @@ TEST_F(SettingsDialog, ItemMessagesAnswerAsWindowsDoes)
    EXPECT_EQ(checked(IDC_PEACE), BST_UNCHECKED);
    EXPECT_EQ(checked(IDC_NONE), BST_CHECKED);
    EXPECT_FALSE(EndDialog(h + 1, 1));
-   EXPECT_FALSE(_ld_x11_dm_ended(NULL));
+   EXPECT_FALSE(x11_dm_ended(NULL));
 }
 
 /* Probe pixels of the thumbnails against their descriptions. */
@@ -509,13 +509,13 @@ TEST(Thumbnails, PeaceSymbolHasGreyEdgesAndNoiseVaries)
 
 TEST(DialogLayout, TemplateKeepsItsShapeAndEveryControlFits)
 {
-   const dlg_template *t = _ld_x11_find_dialog_resource(IDD_SETTINGS);
+   const dlg_template *t = x11_find_dialog_resource(IDD_SETTINGS);
    ASSERT_NE(t, nullptr);
    EXPECT_STREQ(t->caption, "Dialog");
    ASSERT_EQ(t->count, 20);
 
    dl_layout l;
-   _ld_x11_dl_layout_dialog(t, font, &l);
+   x11_dl_layout_dialog(t, font, &l);
 
    /* the template's shape as its own font (base units 6 x 13) gives it */
    double want = (t->cx * 6.0 / 4) / (t->cy * 13.0 / 8);
@@ -532,7 +532,7 @@ TEST(DialogLayout, TemplateKeepsItsShapeAndEveryControlFits)
       if (it.y + it.cy <= t->cy) {   /* the credits text reaches one unit past the frame */
          EXPECT_LE(r.y + r.h, l.h) << "control " << i << " \"" << it.text << "\"";
       }
-      int kind = _ld_x11_dm_kind_of(&it);
+      int kind = x11_dm_kind_of(&it);
       if (kind == DM_PICTURE) {
          EXPECT_EQ(r.w, 34);
          EXPECT_EQ(r.h, 34);
@@ -542,10 +542,10 @@ TEST(DialogLayout, TemplateKeepsItsShapeAndEveryControlFits)
       }
       else if (kind == DM_DROP_LIST) {
          /* opened with one item more than the steps, it stays in the window */
-         int top = _ld_x11_dl_list_top(&r, 9, font, l.h);
+         int top = x11_dl_list_top(&r, 9, font, l.h);
          EXPECT_GE(top, 0) << it.id;
-         EXPECT_LE(top + 9 * _ld_x11_dl_item_height(font) + 2, l.h) << it.id;
-         EXPECT_TRUE(top >= r.y + r.h || top + 9 * _ld_x11_dl_item_height(font) + 2 <= r.y)
+         EXPECT_LE(top + 9 * x11_dl_item_height(font) + 2, l.h) << it.id;
+         EXPECT_TRUE(top >= r.y + r.h || top + 9 * x11_dl_item_height(font) + 2 <= r.y)
             << "list " << it.id << " covers its field";
       }
       else if (kind == DM_PUSH_BUTTON || kind == DM_DEFAULT_BUTTON) {
@@ -678,7 +678,7 @@ TEST(DialogTemplate, TheResourceScriptHoldsTheSameDialog)
    std::string head = rc.substr(at + 1, begin - at - 1);
    std::string body = rc.substr(begin + 7, end - begin - 7);
 
-   const dlg_template *t = _ld_x11_find_dialog_resource(IDD_SETTINGS);
+   const dlg_template *t = x11_find_dialog_resource(IDD_SETTINGS);
    ASSERT_NE(t, nullptr);
 
    /* IDD_SETTINGS DIALOG x, y, cx, cy / STYLE / CAPTION / FONT */

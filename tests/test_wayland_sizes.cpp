@@ -20,7 +20,7 @@ TEST_P(WaylandBufferSize, FitsOrIsRefused)
 {
    const size_case c = GetParam();
    int32_t stride = -7, size = -7;
-   EXPECT_EQ(_ld_wl_buffer_size(c.w, c.h, &stride, &size), c.ok ? 0 : -1) << c.w << "x" << c.h;
+   EXPECT_EQ(wayland_buffer_size(c.w, c.h, &stride, &size), c.ok ? 0 : -1) << c.w << "x" << c.h;
    EXPECT_EQ(stride, c.ok ? c.stride : -7);
    EXPECT_EQ(size, c.ok ? c.size : -7);
 }

@@ -1,7 +1,7 @@
 /* The checked size of a shared-memory buffer. */
 #include "platform/wayland/buffer_size.h"
 
-int _ld_wl_buffer_size(int w, int h, int32_t *stride, int32_t *size)
+int wayland_buffer_size(int w, int h, int32_t *stride, int32_t *size)
 {
    if (w <= 0 || h <= 0)
       return -1;

@@ -7,12 +7,12 @@
 
 #include <stdint.h>
 
-/* _ld_wl_buffer_size:
+/* wayland_buffer_size:
  *  The row length and total size, in bytes, of a w x h XRGB8888 buffer
  *  (4 bytes a pixel), as the 32-bit sizes a shared-memory pool and its
  *  buffer are made with. 0 with *stride and *size set; -1 (nothing set)
  *  when w or h is not positive or either size passes INT32_MAX.
  */
-int _ld_wl_buffer_size(int w, int h, int32_t *stride, int32_t *size);
+int wayland_buffer_size(int w, int h, int32_t *stride, int32_t *size);
 
 #endif

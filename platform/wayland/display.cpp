@@ -24,7 +24,7 @@ static void on_log(const char *fmt, va_list ap)
       vfprintf(stderr, fmt, ap);
 }
 
-struct wl_display *_ld_wl_connect(const char *name)
+struct wl_display *wayland_connect(const char *name)
 {
    wl_log_set_handler_client(on_log);
    log_quiet = 1;
@@ -35,13 +35,13 @@ struct wl_display *_ld_wl_connect(const char *name)
    return d;
 }
 
-const char *_ld_wl_display_name(void)
+const char *wayland_display_name(void)
 {
    const char *name = getenv("WAYLAND_DISPLAY");
    return name && name[0] ? name : "wayland-0";
 }
 
-void _ld_wl_display_place(const char *name, char *buf, size_t n)
+void wayland_display_place(const char *name, char *buf, size_t n)
 {
    const char *sock = getenv("WAYLAND_SOCKET");
    const char *env = getenv("WAYLAND_DISPLAY");
@@ -60,7 +60,7 @@ void _ld_wl_display_place(const char *name, char *buf, size_t n)
       snprintf(buf, n, "%.200s%s", name, why);
 }
 
-void _ld_wl_say_no_compositor(const char *name, int err)
+void wayland_say_no_compositor(const char *name, int err)
 {
    char place[512];
    const char *dir = getenv("XDG_RUNTIME_DIR");
@@ -68,7 +68,7 @@ void _ld_wl_say_no_compositor(const char *name, int err)
    const char *why = strerror(err);
    struct stat st;
 
-   _ld_wl_display_place(name, place, sizeof(place));
+   wayland_display_place(name, place, sizeof(place));
    if (!(sock && sock[0]) && name[0] != '/' && !(dir && dir[0])) {
       why = "$XDG_RUNTIME_DIR is not set";
    } else if (!(sock && sock[0])) {
@@ -83,15 +83,15 @@ void _ld_wl_say_no_compositor(const char *name, int err)
    fprintf(stderr, "lumidaisy: no Wayland compositor at %s: %s\n", place, why);
 }
 
-int wayland_display_live(void)
+bool wayland_display_live(void)
 {
    const char *name = getenv("WAYLAND_DISPLAY");
 
    if (!name || !name[0])
-      return 0;
-   struct wl_display *d = _ld_wl_connect(NULL);
+      return false;
+   struct wl_display *d = wayland_connect(NULL);
    if (!d)
-      return 0;
+      return false;
    wl_display_disconnect(d);
-   return 1;
+   return true;
 }

@@ -75,9 +75,9 @@ static void say(const char *fmt, ...)
  */
 static void input_came(const char *what)
 {
-   if (!(_ld_wl.bits & OUTPUTS_INPUT))
+   if (!(wayland.bits & OUTPUTS_INPUT))
       say("the run ends on %s, F12 %s", what, f12_down ? "held" : "not held");
-   _ld_wl.bits |= OUTPUTS_INPUT;
+   wayland.bits |= OUTPUTS_INPUT;
 }
 
 /* set_f12:
@@ -87,7 +87,7 @@ static void input_came(const char *what)
  */
 static void set_f12(int down)
 {
-   if (!(_ld_wl.bits & OUTPUTS_INPUT))
+   if (!(wayland.bits & OUTPUTS_INPUT))
       f12_down = down;
 }
 
@@ -245,8 +245,8 @@ static void on_ptr_enter(void *, struct wl_pointer *, uint32_t serial, struct wl
                          wl_fixed_t x, wl_fixed_t y)
 {
    pointer_surface = surface;
-   _ld_wl_pointer_hidden(serial);
-   if (_ld_wl_owns_surface(surface))
+   wayland_pointer_hidden(serial);
+   if (wayland_owns_surface(surface))
       pointer_at(surface, x, y);
 }
 
@@ -257,7 +257,7 @@ static void on_ptr_leave(void *, struct wl_pointer *, uint32_t, struct wl_surfac
 
 static void on_motion(void *, struct wl_pointer *, uint32_t, wl_fixed_t x, wl_fixed_t y)
 {
-   if (pointer_surface && _ld_wl_owns_surface(pointer_surface))
+   if (pointer_surface && wayland_owns_surface(pointer_surface))
       pointer_at(pointer_surface, x, y);
 }
 
@@ -285,7 +285,7 @@ static void pointer_listener_fill(void)
    pointer_listener.axis = on_axis;
 }
 
-void _ld_wl_pointer_hidden(uint32_t serial)
+void wayland_pointer_hidden(uint32_t serial)
 {
    if (pointer)
       wl_pointer_set_cursor(pointer, serial, NULL, 0, 0);
@@ -325,18 +325,18 @@ static void on_seat_name(void *, struct wl_seat *, const char *)
 
 static const struct wl_seat_listener seat_listener = { on_capabilities, on_seat_name };
 
-void _ld_wl_seat_added(uint32_t name, uint32_t version)
+void wayland_seat_added(uint32_t name, uint32_t version)
 {
    if (seat)
       return;
    /* version 1: the pointer's frame and axis-detail events stay unsent */
    (void)version;
-   seat = (struct wl_seat *)wl_registry_bind(_ld_wl.registry, name, &wl_seat_interface, 1);
+   seat = (struct wl_seat *)wl_registry_bind(wayland.registry, name, &wl_seat_interface, 1);
    seat_name = name;
    wl_seat_add_listener(seat, &seat_listener, NULL);
 }
 
-void _ld_wl_input_destroy(void)
+void wayland_input_destroy(void)
 {
    if (keyboard)
       wl_keyboard_destroy(keyboard);
@@ -354,23 +354,23 @@ void _ld_wl_input_destroy(void)
    have_reference = 0;
 }
 
-void _ld_wl_input_started(void)
+void wayland_input_started(void)
 {
    started = 1;
 }
 
-int _ld_wl_seat_removed(uint32_t name)
+bool wayland_seat_removed(uint32_t name)
 {
    if (!seat || name != seat_name)
-      return 0;
-   _ld_wl_input_destroy();
-   return 1;
+      return false;
+   wayland_input_destroy();
+   return true;
 }
 
 /* outputs_f12_held:
  *  F12's state, frozen when the first input came.
  */
-int outputs_f12_held(void)
+bool outputs_f12_held(void)
 {
-   return f12_down;
+   return f12_down != 0;
 }

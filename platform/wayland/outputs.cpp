@@ -46,7 +46,7 @@ struct output {
    uint32_t colours[256];         /* and its colours (XRGB8888) */
    BITMAP *last_pic;              /* the picture last shown (NULL: none, or gone) */
    uint32_t last_colours[256];    /* and its colours */
-   struct _ld_wl_buffer_set buffers;
+   struct wayland_buffer_set buffers;
 };
 
 static struct output outputs[OUTPUTS_MAX];
@@ -57,7 +57,7 @@ static struct output outputs[OUTPUTS_MAX];
  */
 static int surface_scale(const struct output *o)
 {
-   return _ld_wl.compositor_version >= 3 && o->scale > 1 ? o->scale : 1;
+   return wayland.compositor_version >= 3 && o->scale > 1 ? o->scale : 1;
 }
 
 /* pixels:
@@ -75,7 +75,7 @@ static int pixels(int logical, int mode, int scale)
 
 /* refuse:
  *  One line for an output whose buffers could not be had (err from
- *  _ld_wl_buffers_make); it is not listed until its size changes.
+ *  wayland_buffers_make); it is not listed until its size changes.
  */
 static void refuse(struct output *o, int err)
 {
@@ -113,10 +113,10 @@ static void update_size(struct output *o)
    o->h = h;
    o->refused = 0;
    o->pic = o->last_pic = NULL;   /* pictures of the old size: the program frees them */
-   _ld_wl_buffers_free(&o->buffers);
-   if (w > 0 && h > 0 && o->surface && _ld_wl_buffers_make(&o->buffers, w, h) != 0)
+   wayland_buffers_free(&o->buffers);
+   if (w > 0 && h > 0 && o->surface && wayland_buffers_make(&o->buffers, w, h) != 0)
       refuse(o, errno);
-   _ld_wl.bits |= OUTPUTS_CHANGED;
+   wayland.bits |= OUTPUTS_CHANGED;
 }
 
 /* ---- wl_output ---- */
@@ -194,9 +194,9 @@ static const struct zxdg_output_v1_listener xdg_output_listener = {
  */
 static void ask_place(struct output *o)
 {
-   if (o->xo || !_ld_wl.output_manager)
+   if (o->xo || !wayland.output_manager)
       return;
-   o->xo = zxdg_output_manager_v1_get_xdg_output(_ld_wl.output_manager, o->wo);
+   o->xo = zxdg_output_manager_v1_get_xdg_output(wayland.output_manager, o->wo);
    zxdg_output_v1_add_listener(o->xo, &xdg_output_listener, o);
 }
 
@@ -204,7 +204,7 @@ static void ask_place(struct output *o)
 
 /* on_frame_done:
  *  The compositor asks for the output's next picture: the one waiting, if
- *  any, goes once the events at hand are taken (_ld_wl_outputs_commit).
+ *  any, goes once the events at hand are taken (wayland_outputs_commit).
  */
 static void on_frame_done(void *data, struct wl_callback *cb, uint32_t)
 {
@@ -234,7 +234,7 @@ static void on_layer_closed(void *data, struct zwlr_layer_surface_v1 *)
 {
    struct output *o = (struct output *)data;
    drop_surface(o);
-   _ld_wl.bits |= OUTPUTS_CHANGED;
+   wayland.bits |= OUTPUTS_CHANGED;
 }
 
 static const struct zwlr_layer_surface_v1_listener layer_listener = {
@@ -264,7 +264,7 @@ static void on_toplevel_configure(void *data, struct xdg_toplevel *, int32_t w, 
 
 static void on_toplevel_close(void *, struct xdg_toplevel *)
 {
-   _ld_wl.bits |= OUTPUTS_CLOSED;
+   wayland.bits |= OUTPUTS_CLOSED;
 }
 
 static void on_toplevel_bounds(void *, struct xdg_toplevel *, int32_t, int32_t)
@@ -287,15 +287,15 @@ static const struct xdg_toplevel_listener toplevel_listener = {
  */
 static void cover(struct output *o)
 {
-   if (o->surface || (!_ld_wl.layer_shell && !_ld_wl.wm_base) || !_ld_wl.compositor ||
-       (_ld_wl.background && !_ld_wl.layer_shell))
+   if (o->surface || (!wayland.layer_shell && !wayland.wm_base) || !wayland.compositor ||
+       (wayland.background && !wayland.layer_shell))
       return;
-   o->surface = wl_compositor_create_surface(_ld_wl.compositor);
+   o->surface = wl_compositor_create_surface(wayland.compositor);
 #ifdef LUMIDAISY_LAYER_SHELL
-   if (_ld_wl.layer_shell) {
-      uint32_t layer = _ld_wl.background ? ZWLR_LAYER_SHELL_V1_LAYER_BACKGROUND
+   if (wayland.layer_shell) {
+      uint32_t layer = wayland.background ? ZWLR_LAYER_SHELL_V1_LAYER_BACKGROUND
                                          : ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY;
-      o->layer = zwlr_layer_shell_v1_get_layer_surface(_ld_wl.layer_shell, o->surface, o->wo,
+      o->layer = zwlr_layer_shell_v1_get_layer_surface(wayland.layer_shell, o->surface, o->wo,
                                                        layer, "lumidaisy");
       zwlr_layer_surface_v1_add_listener(o->layer, &layer_listener, o);
       zwlr_layer_surface_v1_set_anchor(o->layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP |
@@ -303,13 +303,13 @@ static void cover(struct output *o)
                                                  ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT |
                                                  ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
       zwlr_layer_surface_v1_set_exclusive_zone(o->layer, -1);
-      zwlr_layer_surface_v1_set_keyboard_interactivity(o->layer, _ld_wl.background ? 0 : 1);
+      zwlr_layer_surface_v1_set_keyboard_interactivity(o->layer, wayland.background ? 0 : 1);
       zwlr_layer_surface_v1_set_size(o->layer, 0, 0);
       wl_surface_commit(o->surface);
       return;
    }
 #endif
-   o->xdg = xdg_wm_base_get_xdg_surface(_ld_wl.wm_base, o->surface);
+   o->xdg = xdg_wm_base_get_xdg_surface(wayland.wm_base, o->surface);
    xdg_surface_add_listener(o->xdg, &xdg_listener, o);
    o->toplevel = xdg_surface_get_toplevel(o->xdg);
    xdg_toplevel_add_listener(o->toplevel, &toplevel_listener, o);
@@ -342,14 +342,14 @@ static void drop_surface(struct output *o)
    if (o->surface)
       wl_surface_destroy(o->surface);
    o->surface = NULL;
-   _ld_wl_buffers_free(&o->buffers);
+   wayland_buffers_free(&o->buffers);
    o->pic = o->last_pic = NULL;
    o->configured = 0;
    o->w = o->h = 0;
    o->refused = 0;
 }
 
-void _ld_wl_output_added(uint32_t name, uint32_t version)
+void wayland_output_added(uint32_t name, uint32_t version)
 {
    static int told;
 
@@ -362,7 +362,7 @@ void _ld_wl_output_added(uint32_t name, uint32_t version)
       o->id = (int)name;
       o->scale = 1;
       o->buffer_scale = 1;
-      o->wo = (struct wl_output *)wl_registry_bind(_ld_wl.registry, name, &wl_output_interface,
+      o->wo = (struct wl_output *)wl_registry_bind(wayland.registry, name, &wl_output_interface,
                                                    version < 2 ? version : 2);
       wl_output_add_listener(o->wo, &output_listener, o);
       ask_place(o);
@@ -374,7 +374,7 @@ void _ld_wl_output_added(uint32_t name, uint32_t version)
    told = 1;
 }
 
-int _ld_wl_output_removed(uint32_t name)
+bool wayland_output_removed(uint32_t name)
 {
    for (int i = 0; i < OUTPUTS_MAX; i++) {
       struct output *o = &outputs[i];
@@ -385,13 +385,13 @@ int _ld_wl_output_removed(uint32_t name)
          zxdg_output_v1_destroy(o->xo);
       wl_output_destroy(o->wo);
       memset(o, 0, sizeof(*o));
-      _ld_wl.bits |= OUTPUTS_CHANGED;
-      return 1;
+      wayland.bits |= OUTPUTS_CHANGED;
+      return true;
    }
-   return 0;
+   return false;
 }
 
-void _ld_wl_outputs_cover(void)
+void wayland_outputs_cover(void)
 {
    for (int i = 0; i < OUTPUTS_MAX; i++)
       if (outputs[i].used) {
@@ -400,7 +400,7 @@ void _ld_wl_outputs_cover(void)
       }
 }
 
-void _ld_wl_outputs_destroy(void)
+void wayland_outputs_destroy(void)
 {
    for (int i = 0; i < OUTPUTS_MAX; i++) {
       struct output *o = &outputs[i];
@@ -414,12 +414,12 @@ void _ld_wl_outputs_destroy(void)
    }
 }
 
-int _ld_wl_owns_surface(struct wl_surface *surface)
+bool wayland_owns_surface(struct wl_surface *surface)
 {
    for (int i = 0; i < OUTPUTS_MAX; i++)
       if (outputs[i].used && surface && outputs[i].surface == surface)
-         return 1;
-   return 0;
+         return true;
+   return false;
 }
 
 int outputs_list(int *ids, RECT *places, int max)
@@ -443,21 +443,21 @@ int outputs_list(int *ids, RECT *places, int max)
 /* commit:
  *  Shows o's waiting picture when the compositor has asked for the next
  *  one and a buffer is free, asking to be told when it wants the one
- *  after. 1 when shown.
+ *  after.
  */
-static int commit(struct output *o)
+static void commit(struct output *o)
 {
    if (!o->pic || o->frame || !o->surface || o->w <= 0 || o->refused)
-      return 0;
-   struct _ld_wl_buffer *b = _ld_wl_buffers_idle(&o->buffers);
+      return;
+   struct wayland_buffer *b = wayland_buffers_idle(&o->buffers);
    if (!b)
-      return 0;
+      return;
 
    convert_bitmap_xrgb(o->pic, o->colours, b->pixels, o->buffers.stride, o->w, o->h);
    o->last_pic = o->pic;
    memcpy(o->last_colours, o->colours, sizeof(o->colours));
    o->pic = NULL;
-   if (_ld_wl.compositor_version >= 3)
+   if (wayland.compositor_version >= 3)
       wl_surface_set_buffer_scale(o->surface, o->buffer_scale);
    wl_surface_attach(o->surface, b->buffer, 0, 0);
    wl_surface_damage(o->surface, 0, 0, o->w / o->buffer_scale, o->h / o->buffer_scale);
@@ -465,11 +465,10 @@ static int commit(struct output *o)
    wl_callback_add_listener(o->frame, &frame_listener, o);
    wl_surface_commit(o->surface);
    b->busy = 1;
-   wl_display_flush(_ld_wl.display);
-   return 1;
+   wl_display_flush(wayland.display);
 }
 
-int output_show(int id, BITMAP *bmp, const uint32_t *colours)
+void output_show(int id, BITMAP *bmp, const uint32_t *colours)
 {
    struct output *o = NULL;
 
@@ -477,23 +476,23 @@ int output_show(int id, BITMAP *bmp, const uint32_t *colours)
       if (outputs[i].used && outputs[i].id == id)
          o = &outputs[i];
    if (!o || !o->surface || o->w <= 0 || o->refused || !bmp || bmp->w != o->w || bmp->h != o->h)
-      return 0;
+      return;
    /* the picture shown last, shown again: nothing new for the compositor */
    if (!o->pic && bmp == o->last_pic && memcmp(colours, o->last_colours, sizeof(o->colours)) == 0)
-      return 0;
+      return;
    o->pic = bmp;
    memcpy(o->colours, colours, sizeof(o->colours));
-   return commit(o);
+   commit(o);
 }
 
-void _ld_wl_outputs_commit(void)
+void wayland_outputs_commit(void)
 {
    for (int i = 0; i < OUTPUTS_MAX; i++)
       if (outputs[i].used)
          commit(&outputs[i]);
 }
 
-int outputs_waiting(void)
+bool outputs_waiting(void)
 {
    int listed = 0;
 
@@ -502,7 +501,7 @@ int outputs_waiting(void)
       if (!o->used || !o->surface || o->w <= 0 || o->h <= 0 || o->refused)
          continue;
       if (!o->frame || !o->pic)
-         return 0;
+         return false;
       listed++;
    }
    return listed > 0;

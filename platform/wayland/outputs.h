@@ -14,9 +14,9 @@
 #define OUTPUTS_CHANGED  4    /* an output came, went or changed size */
 #define OUTPUTS_CLOSED   8    /* the compositor asked the surfaces to close */
 
-/* wayland_display_live: non-zero when $WAYLAND_DISPLAY is set, not empty,
- * and a compositor answers there. */
-int wayland_display_live(void);
+/* wayland_display_live: whether $WAYLAND_DISPLAY is set, not empty, and a
+ * compositor answers there. */
+bool wayland_display_live(void);
 
 /* outputs_open: connects to the compositor and covers every output, now
  * and later, with a surface of its own. With background zero: a
@@ -46,23 +46,21 @@ int outputs_list(int *ids, RECT *places, int max);
  * id, each index shown as the colour colours (256 XRGB8888 pixels) gives
  * it. The compositor paces the pictures: while it has not asked for the
  * output's next frame (or holds all its buffers), bmp and its colours are
- * kept, the latest replacing
- * any earlier, and shown once it asks; bmp must live until it is shown
+ * kept, the latest replacing any earlier, and shown once it asks; bmp must live until it is shown
  * another, its output changes size or goes, or the outputs close. The
  * picture and colours shown last, given again with none kept, are not
- * sent again. 1 when shown at once; 0 when kept, not sent again, or when
- * bmp is not the surface's size (dropped). */
-int output_show(int id, BITMAP *bmp, const uint32_t *colours);
+ * sent again; a bmp that is not the surface's size is dropped. */
+void output_show(int id, BITMAP *bmp, const uint32_t *colours);
 
-/* outputs_waiting: non-zero while there is an output listed and every
- * one has a picture kept because the compositor has not asked for a frame
- * since the last one shown: nothing drawn now would be shown before it
- * asks (an output switched off, a surface it does not draw). */
-int outputs_waiting(void);
+/* outputs_waiting: whether there is an output listed and every one has a
+ * picture kept because the compositor has not asked for a frame since the
+ * last one shown: nothing drawn now would be shown before it asks (an
+ * output switched off, a surface it does not draw). */
+bool outputs_waiting(void);
 
-/* outputs_f12_held: non-zero while F12 is down on the seat's keyboard; from
- * the first input that ends the run on, its state at that moment. */
-int outputs_f12_held(void);
+/* outputs_f12_held: whether F12 is down on the seat's keyboard; from the
+ * first input that ends the run on, its state at that moment. */
+bool outputs_f12_held(void);
 
 /* outputs_close: removes every surface and disconnects. */
 void outputs_close(void);

@@ -102,8 +102,17 @@ static void wl_close(void)
    outputs_close();
 }
 
+/* wl_available:
+ *  The presenter's available: non-zero when a compositor answers at
+ *  $WAYLAND_DISPLAY.
+ */
+static int wl_available(void)
+{
+   return wayland_display_live();
+}
+
 extern const presenter wayland_presenter;
 const presenter wayland_presenter = {
-   "wayland", wayland_display_live, wl_open, wl_outputs, wl_monitors,
+   "wayland", wl_available, wl_open, wl_outputs, wl_monitors,
    wl_events, wl_show, wl_palette, wl_close,
 };

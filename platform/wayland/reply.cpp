@@ -34,9 +34,9 @@ static int failed(int err)
    return -1;
 }
 
-int _ld_wl_pump(int wait_ms, int quit_wakes, const int *ready)
+int wayland_pump(int wait_ms, int quit_wakes, const int *ready)
 {
-   struct wl_display *d = _ld_wl.display;
+   struct wl_display *d = wayland.display;
 
    while (wl_display_prepare_read(d) != 0)
       if (wl_display_dispatch_pending(d) < 0)
@@ -73,9 +73,9 @@ int _ld_wl_pump(int wait_ms, int quit_wakes, const int *ready)
    return 0;
 }
 
-int _ld_wl_wait_reply(int timeout_ms, int quit_wakes)
+int wayland_wait_reply(int timeout_ms, int quit_wakes)
 {
-   struct wl_display *d = _ld_wl.display;
+   struct wl_display *d = wayland.display;
    long long end = timeout_ms >= 0 ? now_ms() + timeout_ms : -1;
    int done = 0, err = 0;
    struct wl_callback *cb = wl_display_sync(d);
@@ -97,7 +97,7 @@ int _ld_wl_wait_reply(int timeout_ms, int quit_wakes)
          }
          left = (int)(end - t);
       }
-      if (_ld_wl_pump(left, quit_wakes, &done) != 0) {
+      if (wayland_pump(left, quit_wakes, &done) != 0) {
          err = errno;
          break;
       }

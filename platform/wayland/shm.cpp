@@ -10,7 +10,7 @@
 
 static void on_release(void *data, struct wl_buffer *)
 {
-   ((struct _ld_wl_buffer *)data)->busy = 0;
+   ((struct wayland_buffer *)data)->busy = 0;
 }
 
 static const struct wl_buffer_listener buffer_listener = { on_release };
@@ -39,7 +39,7 @@ static int shm_file(size_t size)
  *  One buffer of size bytes (rows stride bytes apart) showing w x h
  *  pixels, in a pool of its own. 0; -1 with errno set and b left empty.
  */
-static int buffer_make(struct _ld_wl_buffer *b, int w, int h, int32_t stride, int32_t size)
+static int buffer_make(struct wayland_buffer *b, int w, int h, int32_t stride, int32_t size)
 {
    int fd = shm_file((size_t)size);
    if (fd < 0)
@@ -51,7 +51,7 @@ static int buffer_make(struct _ld_wl_buffer *b, int w, int h, int32_t stride, in
       errno = saved;
       return -1;
    }
-   struct wl_shm_pool *pool = wl_shm_create_pool(_ld_wl.shm, fd, size);
+   struct wl_shm_pool *pool = wl_shm_create_pool(wayland.shm, fd, size);
    close(fd);
    b->buffer = wl_shm_pool_create_buffer(pool, 0, w, h, stride, WL_SHM_FORMAT_XRGB8888);
    wl_shm_pool_destroy(pool);
@@ -63,22 +63,22 @@ static int buffer_make(struct _ld_wl_buffer *b, int w, int h, int32_t stride, in
    return 0;
 }
 
-int _ld_wl_buffers_make(struct _ld_wl_buffer_set *set, int w, int h)
+int wayland_buffers_make(struct wayland_buffer_set *set, int w, int h)
 {
    int32_t stride, size;
 
    memset(set, 0, sizeof(*set));
-   if (_ld_wl_buffer_size(w, h, &stride, &size) != 0) {
+   if (wayland_buffer_size(w, h, &stride, &size) != 0) {
       errno = EOVERFLOW;
       return -1;
    }
    set->w = w;
    set->h = h;
    set->stride = stride;
-   for (int i = 0; i < _LD_WL_BUFFERS; i++) {
+   for (int i = 0; i < WAYLAND_BUFFERS; i++) {
       if (buffer_make(&set->b[i], w, h, stride, size) != 0) {
          int saved = errno;
-         _ld_wl_buffers_free(set);
+         wayland_buffers_free(set);
          errno = saved;
          return -1;
       }
@@ -86,9 +86,9 @@ int _ld_wl_buffers_make(struct _ld_wl_buffer_set *set, int w, int h)
    return 0;
 }
 
-void _ld_wl_buffers_free(struct _ld_wl_buffer_set *set)
+void wayland_buffers_free(struct wayland_buffer_set *set)
 {
-   for (int i = 0; i < _LD_WL_BUFFERS; i++) {
+   for (int i = 0; i < WAYLAND_BUFFERS; i++) {
       if (set->b[i].buffer)
          wl_buffer_destroy(set->b[i].buffer);
       if (set->b[i].map)
@@ -97,9 +97,9 @@ void _ld_wl_buffers_free(struct _ld_wl_buffer_set *set)
    memset(set, 0, sizeof(*set));
 }
 
-struct _ld_wl_buffer *_ld_wl_buffers_idle(struct _ld_wl_buffer_set *set)
+struct wayland_buffer *wayland_buffers_idle(struct wayland_buffer_set *set)
 {
-   for (int i = 0; i < _LD_WL_BUFFERS; i++)
+   for (int i = 0; i < WAYLAND_BUFFERS; i++)
       if (set->b[i].buffer && !set->b[i].busy)
          return &set->b[i];
    return NULL;

@@ -14,7 +14,7 @@ struct zwlr_layer_shell_v1;
 struct zxdg_output_manager_v1;
 
 /* The connection and the globals every surface needs. */
-struct _ld_wl_globals {
+struct wayland_globals {
    struct wl_display *display;
    struct wl_registry *registry;
    struct wl_compositor *compositor;
@@ -26,67 +26,67 @@ struct _ld_wl_globals {
    int background;                /* the surfaces are the outputs' backgrounds: no input */
    int bits;                      /* OUTPUTS_* seen and not yet returned */
 };
-extern struct _ld_wl_globals _ld_wl;
+extern struct wayland_globals wayland;
 
 /* One buffer of shared memory, and the three an output draws into in turn. */
-#define _LD_WL_BUFFERS 3
-struct _ld_wl_buffer {
+#define WAYLAND_BUFFERS 3
+struct wayland_buffer {
    struct wl_buffer *buffer;
    uint32_t *pixels;
    void *map;                     /* its memory, size bytes */
    size_t size;
    int busy;                      /* attached; the compositor has not released it */
 };
-struct _ld_wl_buffer_set {
+struct wayland_buffer_set {
    int w, h, stride;              /* pixels, pixels, bytes */
-   struct _ld_wl_buffer b[_LD_WL_BUFFERS];
+   struct wayland_buffer b[WAYLAND_BUFFERS];
 };
 
-/* _ld_wl_buffers_make:
+/* wayland_buffers_make:
  *  Three w x h XRGB8888 buffers, each in a pool of its own. 0 on success;
  *  -1 with set emptied and errno set: EOVERFLOW when a buffer of that size
  *  cannot be described to the compositor, else why the memory could not
  *  be had.
  */
-int _ld_wl_buffers_make(struct _ld_wl_buffer_set *set, int w, int h);
+int wayland_buffers_make(struct wayland_buffer_set *set, int w, int h);
 
-/* _ld_wl_buffers_free:
+/* wayland_buffers_free:
  *  Destroys the buffers and unmaps the memory; set is empty afterwards.
  */
-void _ld_wl_buffers_free(struct _ld_wl_buffer_set *set);
+void wayland_buffers_free(struct wayland_buffer_set *set);
 
-/* _ld_wl_buffers_idle:
+/* wayland_buffers_idle:
  *  A buffer the compositor does not hold, or NULL.
  */
-struct _ld_wl_buffer *_ld_wl_buffers_idle(struct _ld_wl_buffer_set *set);
+struct wayland_buffer *wayland_buffers_idle(struct wayland_buffer_set *set);
 
-/* _ld_wl_connect:
+/* wayland_connect:
  *  wl_display_connect to name (NULL: the environment's), with errno kept
  *  from the attempt and the library's complaints dropped (its other
  *  messages go to stderr as before).
  */
-struct wl_display *_ld_wl_connect(const char *name);
+struct wl_display *wayland_connect(const char *name);
 
-/* _ld_wl_display_name:
+/* wayland_display_name:
  *  The name a connection tries: $WAYLAND_DISPLAY, or "wayland-0" where it
  *  is unset or empty.
  */
-const char *_ld_wl_display_name(void);
+const char *wayland_display_name(void);
 
-/* _ld_wl_display_place:
+/* wayland_display_place:
  *  Names in buf (size n) what a connection to name tries: the socket's
  *  path, or what stands for it (a descriptor handed over in
  *  $WAYLAND_SOCKET), and why the environment chose it.
  */
-void _ld_wl_display_place(const char *name, char *buf, size_t n);
+void wayland_display_place(const char *name, char *buf, size_t n);
 
-/* _ld_wl_say_no_compositor:
+/* wayland_say_no_compositor:
  *  The one line on stderr for a connection to name that failed with err:
  *  "lumidaisy: no Wayland compositor at PLACE: WHY".
  */
-void _ld_wl_say_no_compositor(const char *name, int err);
+void wayland_say_no_compositor(const char *name, int err);
 
-/* _ld_wl_pump:
+/* wayland_pump:
  *  One turn of the connection: dispatches what is queued, sends what we
  *  queued, waits up to wait_ms (-1: no bound) for the compositor's events
  *  or, when quit_wakes, a quit signal, then reads and dispatches what
@@ -94,63 +94,64 @@ void _ld_wl_say_no_compositor(const char *name, int err);
  *  events, or a quit signal is pending and wakes. 0, or -1 with errno when
  *  the connection broke.
  */
-int _ld_wl_pump(int wait_ms, int quit_wakes, const int *ready);
+int wayland_pump(int wait_ms, int quit_wakes, const int *ready);
 
-/* _ld_wl_wait_reply:
+/* wayland_wait_reply:
  *  Sends what is queued and takes the compositor's events until it has
  *  answered everything asked so far, for at most timeout_ms (-1: no
  *  bound), waking at once on a quit signal when quit_wakes. 0 once
  *  answered; -1 on a quit signal (errno EINTR), at the bound (ETIMEDOUT),
  *  or when the connection broke.
  */
-int _ld_wl_wait_reply(int timeout_ms, int quit_wakes);
+int wayland_wait_reply(int timeout_ms, int quit_wakes);
 
-/* _ld_wl_output_added, _ld_wl_output_removed:
+/* wayland_output_added, wayland_output_removed:
  *  A wl_output global came (bound, and covered once the shell is known)
- *  or went (its surface dropped); removed returns 0 when name is no output.
+ *  or went (its surface dropped); removed answers whether name was an
+ *  output.
  */
-void _ld_wl_output_added(uint32_t name, uint32_t version);
-int _ld_wl_output_removed(uint32_t name);
+void wayland_output_added(uint32_t name, uint32_t version);
+bool wayland_output_removed(uint32_t name);
 
-/* _ld_wl_outputs_cover:
+/* wayland_outputs_cover:
  *  Gives every output that has none a surface, once a shell is bound.
  */
-void _ld_wl_outputs_cover(void);
+void wayland_outputs_cover(void);
 
-/* _ld_wl_outputs_commit:
+/* wayland_outputs_commit:
  *  Shows the latest picture of every output that has one waiting, where
  *  the compositor has asked for the next frame and a buffer is free.
  */
-void _ld_wl_outputs_commit(void);
+void wayland_outputs_commit(void);
 
-/* _ld_wl_outputs_destroy:
+/* wayland_outputs_destroy:
  *  Drops every output and its surface.
  */
-void _ld_wl_outputs_destroy(void);
+void wayland_outputs_destroy(void);
 
-/* _ld_wl_seat_added, _ld_wl_seat_removed, _ld_wl_input_destroy:
+/* wayland_seat_added, wayland_seat_removed, wayland_input_destroy:
  *  The seat whose keyboard and pointer end the run (the first announced);
- *  removed returns 0 when name is not that seat.
+ *  removed answers whether name was that seat (then dropped).
  */
-void _ld_wl_seat_added(uint32_t name, uint32_t version);
-int _ld_wl_seat_removed(uint32_t name);
-void _ld_wl_input_destroy(void);
+void wayland_seat_added(uint32_t name, uint32_t version);
+bool wayland_seat_removed(uint32_t name);
+void wayland_input_destroy(void);
 
-/* _ld_wl_input_started:
+/* wayland_input_started:
  *  The run has started: keys down on a keyboard that comes from now on
  *  were pressed during it; those down as the keyboard already there
  *  first gets our focus were held from before.
  */
-void _ld_wl_input_started(void);
+void wayland_input_started(void);
 
-/* _ld_wl_pointer_hidden:
+/* wayland_pointer_hidden:
  *  Hides the pointer over our surfaces (serial of its enter).
  */
-void _ld_wl_pointer_hidden(uint32_t serial);
+void wayland_pointer_hidden(uint32_t serial);
 
-/* _ld_wl_owns_surface:
- *  Non-zero when surface is one of the outputs' surfaces.
+/* wayland_owns_surface:
+ *  Whether surface is one of the outputs' surfaces.
  */
-int _ld_wl_owns_surface(struct wl_surface *surface);
+bool wayland_owns_surface(struct wl_surface *surface);
 
 #endif

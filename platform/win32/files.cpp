@@ -138,42 +138,35 @@ void file_replace_abandon(const char *tmp)
    file_remove(tmp);
 }
 
-PACKFILE *file_create_new_pf(const char *path, int *status)
+int file_create_new_pf(const char *path, PACKFILE **file)
 {
    HANDLE h;
    int fd;
-   PACKFILE *f;
    wchar_t wide[WIDE_PATH_UNITS];
 
-   if (wide_path(path, wide) != 0) {
-      *status = FILE_FAILED;
-      return NULL;
-   }
+   if (wide_path(path, wide) != 0)
+      return -1;
    /* any entry of that name, a folder too, takes the name */
-   if (GetFileAttributesW(wide) != INVALID_FILE_ATTRIBUTES) {
-      *status = FILE_TAKEN;
-      return NULL;
-   }
+   if (GetFileAttributesW(wide) != INVALID_FILE_ATTRIBUTES)
+      return FILE_TAKEN;
    h = CreateFileW(wide, GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
    if (h == INVALID_HANDLE_VALUE) {
       DWORD e = GetLastError();
-      *status = (e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS) ? FILE_TAKEN : FILE_FAILED;
-      return NULL;
+      return (e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS) ? FILE_TAKEN : -1;
    }
    fd = _open_osfhandle((intptr_t)h, _O_WRONLY | _O_BINARY);
    if (fd < 0) {
       CloseHandle(h);
       DeleteFileW(wide);
-      *status = FILE_FAILED;
-      return NULL;
+      return -1;
    }
-   f = _pack_fdopen(fd, F_WRITE);
-   if (!f) {
+   *file = _pack_fdopen(fd, F_WRITE);
+   if (!*file) {
       _close(fd);
       DeleteFileW(wide);
-      *status = FILE_FAILED;
+      return -1;
    }
-   return f;
+   return 0;
 }
 
 int file_remove(const char *path)

@@ -54,7 +54,7 @@ void power_note(UINT message, WPARAM wparam, LPARAM lparam)
       InterlockedExchange(&dark, said == POWER_DARK);
 }
 
-int power_dark(void)
+bool power_dark(void)
 {
    return dark != 0;
 }

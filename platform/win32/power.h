@@ -37,8 +37,8 @@ void power_watch_open(HWND window);
  * thread; changes the state as power_decision says. */
 void power_note(UINT message, WPARAM wparam, LPARAM lparam);
 
-/* power_dark: non-zero while the display was last said to be dark. */
-int power_dark(void);
+/* power_dark: whether the display was last said to be dark. */
+bool power_dark(void);
 
 /* power_watch_close: asks the system to tell no more. */
 void power_watch_close(void);

@@ -2,10 +2,10 @@
 #ifndef LUMIDAISY_X11_ARGUMENTS_H
 #define LUMIDAISY_X11_ARGUMENTS_H
 
-/* _ld_x11_keep_arguments:
+/* x11_keep_arguments:
  *  Keeps main()'s argc and argv for command_arguments; argv must live as
  *  long as the process.
  */
-void _ld_x11_keep_arguments(int argc, char **argv);
+void x11_keep_arguments(int argc, char **argv);
 
 #endif

@@ -40,50 +40,50 @@ enum {
    DC_LEVELS    /* DirectColor: the nearest allocated level per channel */
 };
 
-/* _ld_x11_dc_open:
+/* x11_dc_open:
  *  Prepares the drawing state of an existing window. 0 on success, -1
  *  when the window cannot be asked for its attributes. The way follows
  *  the window's visual; writable colormaps (PseudoColor, GrayScale) and
  *  InputOnly windows get DC_NONE, and so does a DirectColor colormap with
  *  no entry to spare.
  */
-int _ld_x11_dc_open(struct hdc_state *dc, Display *display, Window window);
+int x11_dc_open(struct hdc_state *dc, Display *display, Window window);
 
-/* _ld_x11_dc_close:
+/* x11_dc_close:
  *  Frees the image, the shared memory and the GC. Safe on a closed state;
  *  makes no server requests when the connection is lost.
  */
-void _ld_x11_dc_close(struct hdc_state *dc);
+void x11_dc_close(struct hdc_state *dc);
 
-/* _ld_x11_dc_draw:
+/* x11_dc_draw:
  *  The whole of the 8-bit bmp at (x, y) of the window, each index shown as
  *  the colour colours (XRGB8888, 256 of them) gives it; in shared memory
  *  when the server offers it, else in one request. Other depths draw
  *  nothing.
  */
-void _ld_x11_dc_draw(struct hdc_state *dc, BITMAP *bmp, const uint32_t *colours, int x, int y);
+void x11_dc_draw(struct hdc_state *dc, BITMAP *bmp, const uint32_t *colours, int x, int y);
 
-/* _ld_x11_dc_translate:
+/* x11_dc_translate:
  *  The 8-bit bmp's indices through pixel (each index's pixel value) into
  *  img, of bmp's size: through the common conversion where it has the
  *  image's layout, else pixel by pixel.
  */
-void _ld_x11_dc_translate(const unsigned long *pixel, BITMAP *bmp, XImage *img);
+void x11_dc_translate(const unsigned long *pixel, BITMAP *bmp, XImage *img);
 
-/* _ld_x11_dc_prepare:
+/* x11_dc_prepare:
  *  Makes the w x h image of a true-colour window ahead of its first
  *  picture and puts it, black, without waiting for the server: the
  *  server's share of the set-up runs beside the program's. 0 when done;
  *  -1 (nothing done) for other visuals or when no image can be had.
  */
-int _ld_x11_dc_prepare(struct hdc_state *dc, int w, int h);
+int x11_dc_prepare(struct hdc_state *dc, int w, int h);
 
-/* _ld_x11_dc_draw_rows:
- *  Rows y0 to y1 - 1 of the 8-bit bmp through colours (as _ld_x11_dc_draw)
+/* x11_dc_draw_rows:
+ *  Rows y0 to y1 - 1 of the 8-bit bmp through colours (as x11_dc_draw)
  *  at the same rows of the window, through an image of their own, without
  *  waiting for the server.
  */
-void _ld_x11_dc_draw_rows(struct hdc_state *dc, BITMAP *bmp, const uint32_t *colours, int y0,
+void x11_dc_draw_rows(struct hdc_state *dc, BITMAP *bmp, const uint32_t *colours, int y0,
                           int y1);
 
 #endif

@@ -127,7 +127,7 @@ static void on_broken_pipe(int sig)
    raise(sig);   /* delivered once this handler returns */
 }
 
-void _ld_x11_handle_broken_connections(void)
+void x11_handle_broken_connections(void)
 {
    struct sigaction sa, old;
 
@@ -141,7 +141,7 @@ void _ld_x11_handle_broken_connections(void)
    sigaction(SIGPIPE, &sa, NULL);
 }
 
-Display *_ld_x11_display(void)
+Display *x11_display(void)
 {
    if (lost)
       return NULL;
@@ -157,23 +157,23 @@ Display *_ld_x11_display(void)
    return display;
 }
 
-bool _ld_x11_connection_lost(void)
+bool x11_connection_lost(void)
 {
    return lost != 0;
 }
 
-void _ld_x11_trap_errors(void)
+void x11_trap_errors(void)
 {
-   Display *d = _ld_x11_display();
+   Display *d = x11_display();
    if (d)
       XSync(d, False);
    trapping = 1;
    trapped_error = 0;
 }
 
-int _ld_x11_untrap_errors(void)
+int x11_untrap_errors(void)
 {
-   Display *d = _ld_x11_display();
+   Display *d = x11_display();
    if (d)
       XSync(d, False);
    trapping = 0;

@@ -6,14 +6,14 @@
 
 #include <X11/Xlib.h>
 
-/* _ld_x11_display:
+/* x11_display:
  *  The connection, opened on first use from $DISPLAY with the program's
  *  error handlers in place. NULL when no display can be opened or the
  *  connection has been lost.
  */
-Display *_ld_x11_display(void);
+Display *x11_display(void);
 
-/* _ld_x11_handle_broken_connections:
+/* x11_handle_broken_connections:
  *  From now on a broken X connection gets one line on stderr, "lumidaisy:
  *  the X display NAME went away", instead of Xlib's default ending: the
  *  program's own connection is then lost (see below), and any other (the
@@ -22,20 +22,20 @@ Display *_ld_x11_display(void);
  *  its default action). The connection's opening installs the same
  *  handling, SIGPIPE's aside.
  */
-void _ld_x11_handle_broken_connections(void);
+void x11_handle_broken_connections(void);
 
-/* _ld_x11_connection_lost:
+/* x11_connection_lost:
  *  True once the connection has broken; nothing may use it afterwards.
  */
-bool _ld_x11_connection_lost(void);
+bool x11_connection_lost(void);
 
-/* _ld_x11_trap_errors, _ld_x11_untrap_errors:
+/* x11_trap_errors, x11_untrap_errors:
  *  Bracket requests whose errors the caller wants to see: untrap waits for
  *  the server to answer everything before it and returns the first error
  *  code seen since the trap was set (0 for none). Errors outside a trap are
  *  ignored; none ever ends the process.
  */
-void _ld_x11_trap_errors(void);
-int _ld_x11_untrap_errors(void);
+void x11_trap_errors(void);
+int x11_untrap_errors(void);
 
 #endif

@@ -314,34 +314,19 @@ int file_replace_commit_fd(int fd, char *tmp, const char *target)
    return 0;
 }
 
-/* create_new:
- *  open for file_create_new_pf: a descriptor, FILE_TAKEN or FILE_FAILED.
- */
-static int create_new(const char *path)
+int file_create_new_pf(const char *path, PACKFILE **file)
 {
    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
 
-   if (fd >= 0)
-      return fd;
-   return (errno == EEXIST) ? FILE_TAKEN : FILE_FAILED;
-}
-
-PACKFILE *file_create_new_pf(const char *path, int *status)
-{
-   int fd = create_new(path);
-   PACKFILE *f;
-
-   if (fd < 0) {
-      *status = fd;
-      return NULL;
-   }
-   f = _pack_fdopen(fd, F_WRITE);
-   if (!f) {
+   if (fd < 0)
+      return (errno == EEXIST) ? FILE_TAKEN : -1;
+   *file = _pack_fdopen(fd, F_WRITE);
+   if (!*file) {
       close(fd);
       unlink(path);
-      *status = FILE_FAILED;
+      return -1;
    }
-   return f;
+   return 0;
 }
 
 int file_remove(const char *path)

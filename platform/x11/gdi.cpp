@@ -63,9 +63,9 @@ static int read_fixed_cells(struct hdc_state *dc, Colormap map)
       return 0;
    for (int i = 0; i < n; i++)
       colours[i].pixel = (unsigned long)i;
-   _ld_x11_trap_errors();
+   x11_trap_errors();
    XQueryColors(dc->display, map, colours, n);
-   if (_ld_x11_untrap_errors())
+   if (x11_untrap_errors())
       return 0;
    for (int i = 0; i < n; i++) {
       dc->cell_pixel[i] = colours[i].pixel;
@@ -145,12 +145,12 @@ static int allocate_levels(struct hdc_state *dc, Colormap map)
  */
 static void free_levels(struct hdc_state *dc)
 {
-   if (dc->level_count && !_ld_x11_connection_lost())
+   if (dc->level_count && !x11_connection_lost())
       XFreeColors(dc->display, dc->level_map, dc->level_pixels, dc->level_count, 0);
    dc->level_count = 0;
 }
 
-int _ld_x11_dc_open(struct hdc_state *dc, Display *display, Window window)
+int x11_dc_open(struct hdc_state *dc, Display *display, Window window)
 {
    XWindowAttributes attr;
 
@@ -196,7 +196,7 @@ static void release_image(struct hdc_state *dc)
    if (!dc->image)
       return;
    if (dc->shm_attached) {
-      if (!_ld_x11_connection_lost())
+      if (!x11_connection_lost())
          XShmDetach(dc->display, &dc->shm);
       shmdt(dc->shm.shmaddr);
       dc->shm_attached = 0;
@@ -206,13 +206,13 @@ static void release_image(struct hdc_state *dc)
    dc->image = NULL;
 }
 
-void _ld_x11_dc_close(struct hdc_state *dc)
+void x11_dc_close(struct hdc_state *dc)
 {
    if (!dc->display)
       return;
    release_image(dc);
    free_levels(dc);
-   if (dc->gc && !_ld_x11_connection_lost())
+   if (dc->gc && !x11_connection_lost())
       XFreeGC(dc->display, dc->gc);
    dc->gc = NULL;
    dc->display = NULL;
@@ -247,9 +247,9 @@ static XImage *create_shared_image(struct hdc_state *dc, int w, int h)
    /* The pages made in one call, not one fault at a time on the first
     * picture (kernels before 5.14 refuse; the faults then do it). */
    madvise(dc->shm.shmaddr, (size_t)img->bytes_per_line * h, LD_MADV_POPULATE_WRITE);
-   _ld_x11_trap_errors();
+   x11_trap_errors();
    XShmAttach(dc->display, &dc->shm);
-   int failed = _ld_x11_untrap_errors();
+   int failed = x11_untrap_errors();
    shmctl(dc->shm.shmid, IPC_RMID, NULL);   /* gone once both sides detach */
    if (failed) {
       shmdt(dc->shm.shmaddr);
@@ -368,7 +368,7 @@ static int host_byte_order(void)
    return (*(const unsigned char *)&probe) ? LSBFirst : MSBFirst;
 }
 
-void _ld_x11_dc_translate(const unsigned long *pixel, BITMAP *bmp, XImage *img)
+void x11_dc_translate(const unsigned long *pixel, BITMAP *bmp, XImage *img)
 {
    int bits = img->bits_per_pixel;
 
@@ -384,12 +384,12 @@ void _ld_x11_dc_translate(const unsigned long *pixel, BITMAP *bmp, XImage *img)
          XPutPixel(img, x, y, pixel[bmp->line[y][x]]);
 }
 
-void _ld_x11_dc_draw(struct hdc_state *dc, BITMAP *bmp, const uint32_t *colours, int x, int y)
+void x11_dc_draw(struct hdc_state *dc, BITMAP *bmp, const uint32_t *colours, int x, int y)
 {
    XImage *img;
    unsigned long pixel[256];
 
-   if (!dc || !dc->display || !bmp || dc->way == DC_NONE || _ld_x11_connection_lost())
+   if (!dc || !dc->display || !bmp || dc->way == DC_NONE || x11_connection_lost())
       return;
    if (bmp->w <= 0 || bmp->h <= 0 || bitmap_color_depth(bmp) != 8)
       return;
@@ -398,7 +398,7 @@ void _ld_x11_dc_draw(struct hdc_state *dc, BITMAP *bmp, const uint32_t *colours,
       return;
 
    colour_pixels(dc, colours, pixel);
-   _ld_x11_dc_translate(pixel, bmp, img);
+   x11_dc_translate(pixel, bmp, img);
 
    if (dc->shm_attached) {
       XShmPutImage(dc->display, dc->window, dc->gc, img, 0, 0, x, y, bmp->w, bmp->h, False);
@@ -409,9 +409,9 @@ void _ld_x11_dc_draw(struct hdc_state *dc, BITMAP *bmp, const uint32_t *colours,
    }
 }
 
-int _ld_x11_dc_prepare(struct hdc_state *dc, int w, int h)
+int x11_dc_prepare(struct hdc_state *dc, int w, int h)
 {
-   if (!dc || !dc->display || dc->way != DC_MASKS || _ld_x11_connection_lost())
+   if (!dc || !dc->display || dc->way != DC_MASKS || x11_connection_lost())
       return -1;
    XImage *img = image_for(dc, w, h);
    if (!img)
@@ -427,10 +427,10 @@ int _ld_x11_dc_prepare(struct hdc_state *dc, int w, int h)
    return 0;
 }
 
-void _ld_x11_dc_draw_rows(struct hdc_state *dc, BITMAP *bmp, const uint32_t *colours, int y0,
+void x11_dc_draw_rows(struct hdc_state *dc, BITMAP *bmp, const uint32_t *colours, int y0,
                           int y1)
 {
-   if (!dc || !dc->display || !bmp || dc->way == DC_NONE || _ld_x11_connection_lost())
+   if (!dc || !dc->display || !bmp || dc->way == DC_NONE || x11_connection_lost())
       return;
    if (y0 < 0)
       y0 = 0;
@@ -451,7 +451,7 @@ void _ld_x11_dc_draw_rows(struct hdc_state *dc, BITMAP *bmp, const uint32_t *col
    if (rows) {
       unsigned long pixel[256];
       colour_pixels(dc, colours, pixel);
-      _ld_x11_dc_translate(pixel, rows, img);
+      x11_dc_translate(pixel, rows, img);
       destroy_bitmap(rows);
       XPutImage(dc->display, dc->window, dc->gc, img, 0, 0, 0, y0, (unsigned)bmp->w,
                 (unsigned)(y1 - y0));
@@ -465,5 +465,5 @@ void draw_to_hdc(HDC dc, BITMAP *bmp, int x, int y)
    uint32_t xrgb[256];
 
    palette_to_xrgb(_current_palette, xrgb);
-   _ld_x11_dc_draw(dc, bmp, xrgb, x, y);
+   x11_dc_draw(dc, bmp, xrgb, x, y);
 }

@@ -61,7 +61,7 @@ static int try_grabs(Display *display, Window root, Cursor cursor, int every)
    return missing;
 }
 
-int _ld_x11_grab_input(Display *display, Cursor cursor, int wait_ms)
+int x11_grab_input(Display *display, Cursor cursor, int wait_ms)
 {
    Window root = DefaultRootWindow(display);
    long long until = now_ms() + wait_ms;
@@ -72,7 +72,7 @@ int _ld_x11_grab_input(Display *display, Cursor cursor, int wait_ms)
       long long left = until - now_ms();
       int missing = try_grabs(display, root, cursor, left <= 0);
       /* Xlib reports a grab as taken when the connection broke */
-      if (_ld_x11_connection_lost())
+      if (x11_connection_lost())
          return GRAB_FAILED;
       if (!missing || left <= 0)
          return missing;
@@ -80,7 +80,7 @@ int _ld_x11_grab_input(Display *display, Cursor cursor, int wait_ms)
    }
 }
 
-void _ld_x11_release_input(Display *display)
+void x11_release_input(Display *display)
 {
    XUngrabPointer(display, CurrentTime);
    XUngrabKeyboard(display, CurrentTime);

@@ -11,12 +11,12 @@
  * in milliseconds. */
 #define GRAB_WAIT_MS 5000
 
-/* What _ld_x11_grab_input could not have, as bits. */
+/* What x11_grab_input could not have, as bits. */
 #define GRAB_KEYBOARD 1
 #define GRAB_POINTER  2
 #define GRAB_FAILED   4   /* a quit signal came, or the connection broke */
 
-/* _ld_x11_grab_input:
+/* x11_grab_input:
  *  Grabs the keyboard and the pointer on the root window, every key, button
  *  press and motion reported to this client alone and cursor shown over the
  *  whole screen. While another program holds either, tries again every few
@@ -25,11 +25,11 @@
  *  neither held, GRAB_FAILED, or the GRAB_KEYBOARD and GRAB_POINTER bits
  *  of what another program still held at the last try.
  */
-int _ld_x11_grab_input(Display *display, Cursor cursor, int wait_ms);
+int x11_grab_input(Display *display, Cursor cursor, int wait_ms);
 
-/* _ld_x11_release_input:
+/* x11_release_input:
  *  Gives the keyboard and the pointer back.
  */
-void _ld_x11_release_input(Display *display);
+void x11_release_input(Display *display);
 
 #endif

@@ -42,8 +42,8 @@ int main(int argc, char *argv[])
    char *cmdline;
    int result;
 
-   _ld_x11_keep_arguments(argc, argv);
-   _ld_x11_handle_broken_connections();
+   x11_keep_arguments(argc, argv);
+   x11_handle_broken_connections();
    cmdline = join_arguments(argc, argv);
    if (!cmdline) {
       fprintf(stderr, "lumidaisy: no memory for the command line\n");

@@ -20,7 +20,7 @@ static long long steady_ms(void)
    return (long long)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
 }
 
-void _ld_x11_on_top_start(Display *d, Window w)
+void x11_on_top_start(Display *d, Window w)
 {
    display = d;
    window = w;
@@ -28,13 +28,13 @@ void _ld_x11_on_top_start(Display *d, Window w)
    raised_at = steady_ms() - RAISE_GAP_MS;
 }
 
-void _ld_x11_on_top_stop(void)
+void x11_on_top_stop(void)
 {
    display = NULL;
    window = 0;
 }
 
-void _ld_x11_on_top_event(const XEvent *ev)
+void x11_on_top_event(const XEvent *ev)
 {
    if (!window)
       return;
@@ -94,7 +94,7 @@ static int raise_wait(void)
    return left > 0 ? (int)left : 0;
 }
 
-void _ld_x11_on_top_keep(int w, int h)
+void x11_on_top_keep(int w, int h)
 {
    if (!window)
       return;
@@ -110,7 +110,7 @@ void _ld_x11_on_top_keep(int w, int h)
    raised_at = steady_ms();
 }
 
-int _ld_x11_on_top_wait(int wait_ms)
+int x11_on_top_wait(int wait_ms)
 {
    if (!window || !cover)
       return wait_ms;

@@ -11,34 +11,34 @@
 /* At most one raise in this many milliseconds. */
 #define RAISE_GAP_MS 500
 
-/* _ld_x11_on_top_start:
+/* x11_on_top_start:
  *  Keeps window (a child of the root, just mapped on top) there from now
  *  on; its first raise may come at once. The caller selects
  *  VisibilityChangeMask on window and SubstructureNotifyMask on the root.
  */
-void _ld_x11_on_top_start(Display *display, Window window);
+void x11_on_top_start(Display *display, Window window);
 
-/* _ld_x11_on_top_stop:
+/* x11_on_top_stop:
  *  Stops keeping a window on top.
  */
-void _ld_x11_on_top_stop(void);
+void x11_on_top_stop(void);
 
-/* _ld_x11_on_top_event:
+/* x11_on_top_event:
  *  Notes what ev says of the stacking: the window partly or fully
  *  obscured, or another child of the root mapped, moved or restacked.
  */
-void _ld_x11_on_top_event(const XEvent *ev);
+void x11_on_top_event(const XEvent *ev);
 
-/* _ld_x11_on_top_keep:
+/* x11_on_top_keep:
  *  Raises the window when a viewable window that shows something lies
  *  over it (within the w x h pixels it covers from the root's corner) and
  *  the last raise is RAISE_GAP_MS old; a raise not yet due stays pending.
  */
-void _ld_x11_on_top_keep(int w, int h);
+void x11_on_top_keep(int w, int h);
 
-/* _ld_x11_on_top_wait:
+/* x11_on_top_wait:
  *  wait_ms (milliseconds), cut to the moment a pending raise is due.
  */
-int _ld_x11_on_top_wait(int wait_ms);
+int x11_on_top_wait(int wait_ms);
 
 #endif

@@ -7,13 +7,13 @@
 
 static int library_resting;
 
-int _ld_x11_power_readable(Display *display)
+bool x11_power_readable(Display *display)
 {
    int event, error;
    return DPMSQueryExtension(display, &event, &error) && DPMSCapable(display);
 }
 
-int _ld_x11_power_off(Display *display)
+int x11_power_off(Display *display)
 {
    CARD16 level;
    BOOL enabled;
@@ -23,7 +23,7 @@ int _ld_x11_power_off(Display *display)
    return enabled && level != DPMSModeOn;
 }
 
-void _ld_x11_library_rest(int resting)
+void x11_library_rest(int resting)
 {
    resting = resting != 0;
    if (resting == library_resting)

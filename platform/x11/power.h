@@ -7,20 +7,21 @@
 
 #include <X11/Xlib.h>
 
-/* _ld_x11_power_readable:
- *  Non-zero when the server has the DPMS extension and its monitors can
- *  be powered down.
+/* x11_power_readable:
+ *  Whether the server has the DPMS extension and its monitors can be
+ *  powered down.
  */
-int _ld_x11_power_readable(Display *display);
+bool x11_power_readable(Display *display);
 
-/* _ld_x11_power_off:
+/* x11_power_off:
  *  1 when DPMS is enabled and the power level is not On (standby,
  *  suspend, off), 0 when it is On or DPMS is disabled, -1 when it cannot
- *  be read. One round trip; it changes nothing.
+ *  be read: a reading that failed tells nothing, and the caller keeps what
+ *  it knew. One round trip; it changes nothing.
  */
-int _ld_x11_power_off(Display *display);
+int x11_power_off(Display *display);
 
-/* _ld_x11_library_rest:
+/* x11_library_rest:
  *  With resting non-zero, parks the library's background thread, which
  *  its X11 system driver starts (the full-screen saver's): awake, it runs
  *  a thousand times a second and asks the X server for its window's
@@ -29,6 +30,6 @@ int _ld_x11_power_off(Display *display);
  *  library runs without a system driver (the host modes), or when it is
  *  already so.
  */
-void _ld_x11_library_rest(int resting);
+void x11_library_rest(int resting);
 
 #endif

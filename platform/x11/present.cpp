@@ -105,7 +105,7 @@ static void watch_darkness(Window root)
       if (info)
          XFree(info);
    }
-   power_read = _ld_x11_power_readable(display);
+   power_read = x11_power_readable(display);
    power_next_ms = 0;
 }
 
@@ -120,7 +120,7 @@ static void read_power(void)
    if (!power_read || now < power_next_ms)
       return;
    power_next_ms = now + POWER_READ_MS;
-   int off = _ld_x11_power_off(display);
+   int off = x11_power_off(display);
    if (off >= 0)
       power_off = off;
 }
@@ -145,11 +145,11 @@ static int start_watching(long extra_events)
 {
    XWindowAttributes attr;
 
-   _ld_x11_trap_errors();
+   x11_trap_errors();
    int ok = XGetWindowAttributes(display, target, &attr);
    XSelectInput(display, target,
                 StructureNotifyMask | ExposureMask | VisibilityChangeMask | extra_events);
-   if (_ld_x11_untrap_errors() || !ok)
+   if (x11_untrap_errors() || !ok)
       return 0;
    width = given_w = attr.width;
    height = given_h = attr.height;
@@ -157,7 +157,7 @@ static int start_watching(long extra_events)
    input_only = (attr.c_class == InputOnly);
    hidden = (attr.map_state != IsViewable);
    watch_darkness(attr.root);
-   if (_ld_x11_dc_open(&dc, display, target) != 0)
+   if (x11_dc_open(&dc, display, target) != 0)
       return 0;
    return 1;
 }
@@ -248,7 +248,7 @@ static int create_full_screen(const char *title)
    Window root = DefaultRootWindow(display);
 
    Cursor none = invisible_cursor(root);
-   grab_missing = _ld_x11_grab_input(display, none, GRAB_WAIT_MS);
+   grab_missing = x11_grab_input(display, none, GRAB_WAIT_MS);
    if (grab_missing) {
       XFreeCursor(display, none);
       return -3;
@@ -257,10 +257,10 @@ static int create_full_screen(const char *title)
     * the windows stacked over ours; keys, buttons and motion come through
     * the grabs */
    XSelectInput(display, root, StructureNotifyMask | SubstructureNotifyMask);
-   _ld_x11_watch_screen(display, 1);
+   x11_watch_screen(display, 1);
    int w = 0, h = 0;
    monitor_count = 0;
-   if (!_ld_x11_screen_relayout(display, &w, &h, monitors, &monitor_count, MONITORS_MAX)) {
+   if (!x11_screen_relayout(display, &w, &h, monitors, &monitor_count, MONITORS_MAX)) {
       w = DisplayWidth(display, screen);
       h = DisplayHeight(display, screen);
    }
@@ -286,8 +286,8 @@ static int create_full_screen(const char *title)
    XMapRaised(display, target);
    if (!start_watching(0))
       return -1;
-   _ld_x11_on_top_start(display, target);
-   black_only = _ld_x11_dc_prepare(&dc, w, h) == 0;
+   x11_on_top_start(display, target);
+   black_only = x11_dc_prepare(&dc, w, h) == 0;
    if (!black_only) {
       XSetWindowBackground(display, target, BlackPixel(display, screen));
       XClearWindow(display, target);
@@ -376,7 +376,7 @@ static void follow_screen(void)
 {
    int w = width, h = height;
 
-   if (!_ld_x11_screen_relayout(display, &w, &h, monitors, &monitor_count, MONITORS_MAX))
+   if (!x11_screen_relayout(display, &w, &h, monitors, &monitor_count, MONITORS_MAX))
       return;
    if (w != width || h != height)
       XMoveResizeWindow(display, target, 0, 0, (unsigned)w, (unsigned)h);
@@ -390,12 +390,12 @@ static void follow_screen(void)
  */
 static void take_queued(void)
 {
-   while (!_ld_x11_connection_lost() && XEventsQueued(display, QueuedAfterReading) > 0) {
+   while (!x11_connection_lost() && XEventsQueued(display, QueuedAfterReading) > 0) {
       XEvent ev;
       XNextEvent(display, &ev);
       if (full_screen) {
-         layout_seen |= _ld_x11_screen_event(display, &ev);
-         _ld_x11_on_top_event(&ev);
+         layout_seen |= x11_screen_event(display, &ev);
+         x11_on_top_event(&ev);
       }
       handle_event(&ev);
    }
@@ -410,26 +410,26 @@ static void take_queued(void)
 static void take_events(void)
 {
    take_queued();
-   if (full_screen && motion_seen && !layout_seen && !_ld_x11_connection_lost()) {
+   if (full_screen && motion_seen && !layout_seen && !x11_connection_lost()) {
       /* the events that came with the motion are all in after one round trip */
       XSync(display, False);
       take_queued();
    }
-   if (full_screen && !gone && !_ld_x11_connection_lost()) {
+   if (full_screen && !gone && !x11_connection_lost()) {
       if (layout_seen) {
          layout_seen = motion_seen = 0;
          follow_screen();
          pointer_place();
       }
-      _ld_x11_on_top_keep(width, height);
+      x11_on_top_keep(width, height);
    }
    if (motion_seen) {
       motion_seen = 0;
       note_input(motion_f12);
    }
-   if (destroyed && !_ld_x11_connection_lost())
+   if (destroyed && !x11_connection_lost())
       XSync(display, False);
-   if (_ld_x11_connection_lost())
+   if (x11_connection_lost())
       gone = 1;
 }
 
@@ -439,7 +439,7 @@ static int state_bits(void)
 
    if (gone)
       bits |= PRESENT_GONE;
-   if (_ld_x11_connection_lost())
+   if (x11_connection_lost())
       bits |= PRESENT_GONE | PRESENT_LOST;
    if (width != given_w || height != given_h || layout_id != given_id)
       bits |= PRESENT_CHANGED;
@@ -475,7 +475,7 @@ static int x11_events(int wait_ms)
        * that is not yet due ends the wait when it is, and the power level
        * is read again when it is due. */
       if (XEventsQueued(display, QueuedAfterFlush) == 0)
-         poll(pfd, pfd[1].fd >= 0 ? 2 : 1, _ld_x11_on_top_wait(power_wait(wait_ms)));
+         poll(pfd, pfd[1].fd >= 0 ? 2 : 1, x11_on_top_wait(power_wait(wait_ms)));
       if (pfd[1].revents & POLLIN) {
          char buf[16];
          while (read(pfd[1].fd, buf, sizeof(buf)) > 0) {
@@ -486,7 +486,7 @@ static int x11_events(int wait_ms)
       bits = state_bits();
    }
    exposed = 0;
-   _ld_x11_library_rest(bits & PRESENT_DARK);
+   x11_library_rest(bits & PRESENT_DARK);
    return bits;
 }
 
@@ -518,7 +518,7 @@ static void release_cells(void)
       XDestroyImage(cell_image);
       cell_image = NULL;
    }
-   if (cell_count && !_ld_x11_connection_lost())
+   if (cell_count && !x11_connection_lost())
       XFreeColors(display, cells_map, cells, cell_count, 0);
    cell_count = 0;
 }
@@ -647,7 +647,7 @@ static void put_cell_picture(BITMAP *bmp)
    unsigned long pixel[256];
    for (int i = 0; i < 256; i++)
       pixel[i] = cells[cell_of(i)];
-   _ld_x11_dc_translate(pixel, bmp, cell_image);
+   x11_dc_translate(pixel, bmp, cell_image);
    XPutImage(display, target, dc.gc, cell_image, 0, 0, 0, 0, (unsigned)bmp->w, (unsigned)bmp->h);
 }
 
@@ -677,7 +677,7 @@ static void drawn_rows(BITMAP *pic, const frame_colours *colours, int *y0, int *
 
 static void x11_show(int id, BITMAP *pic, const frame_colours *colours)
 {
-   if (id != layout_id || !display || gone || _ld_x11_connection_lost())
+   if (id != layout_id || !display || gone || x11_connection_lost())
       return;
    last_pic = pic;
    if (black_only) {
@@ -687,7 +687,7 @@ static void x11_show(int id, BITMAP *pic, const frame_colours *colours)
       black_only = 0;
       drawn_rows(pic, colours, &y0, &y1);
       if (y1 - y0 < pic->h / 2) {
-         _ld_x11_dc_draw_rows(&dc, pic, colours->xrgb, y0, y1);
+         x11_dc_draw_rows(&dc, pic, colours->xrgb, y0, y1);
          return;
       }
    }
@@ -696,7 +696,7 @@ static void x11_show(int id, BITMAP *pic, const frame_colours *colours)
       put_cell_picture(pic);
    }
    else {
-      _ld_x11_dc_draw(&dc, pic, colours->xrgb, 0, 0);
+      x11_dc_draw(&dc, pic, colours->xrgb, 0, 0);
    }
    XFlush(display);
 }
@@ -704,24 +704,24 @@ static void x11_show(int id, BITMAP *pic, const frame_colours *colours)
 static void x11_palette(const frame_colours *colours)
 {
    black_only = 0;
-   if (!last_pic || !display || gone || _ld_x11_connection_lost())
+   if (!last_pic || !display || gone || x11_connection_lost())
       return;
    if (cell_count)
       store_cells(colours);
    else
-      _ld_x11_dc_draw(&dc, last_pic, colours->xrgb, 0, 0);
+      x11_dc_draw(&dc, last_pic, colours->xrgb, 0, 0);
    XFlush(display);
 }
 
 static void x11_close(void)
 {
-   _ld_x11_library_rest(0);
+   x11_library_rest(0);
    last_pic = NULL;
    if (!display)
       return;
    release_cells();
-   _ld_x11_dc_close(&dc);
-   if (!_ld_x11_connection_lost()) {
+   x11_dc_close(&dc);
+   if (!x11_connection_lost()) {
       if (saver_root)
          XScreenSaverSelectInput(display, saver_root, 0);
       if (own_window && !destroyed && target)
@@ -731,10 +731,10 @@ static void x11_close(void)
       /* the input goes back once the window has gone: no key typed while
        * it still covers the screen reaches a window under it */
       if (full_screen) {
-         _ld_x11_release_input(display);
+         x11_release_input(display);
          XSelectInput(display, DefaultRootWindow(display), NoEventMask);
-         _ld_x11_watch_screen(display, 0);
-         _ld_x11_on_top_stop();
+         x11_watch_screen(display, 0);
+         x11_on_top_stop();
       }
       XSync(display, False);
    }
@@ -754,7 +754,7 @@ static int x11_open(int how, unsigned long window, const char *title, char *why,
    monitor_count = 0;
    black_only = 0;
    layout_id = given_id = layout_seen = motion_seen = grab_missing = 0;
-   display = _ld_x11_display();
+   display = x11_display();
    if (!display) {
       snprintf(why, (size_t)why_size, "cannot open the X display");
       return -1;
@@ -772,7 +772,7 @@ static int x11_open(int how, unsigned long window, const char *title, char *why,
    if (r == -3) {
       if (grab_missing & GRAB_FAILED)   /* a quit signal ends the run quietly */
          snprintf(why, (size_t)why_size, "%s",
-                  _ld_x11_connection_lost() ? "the X display went away" : "");
+                  x11_connection_lost() ? "the X display went away" : "");
       else
          snprintf(why, (size_t)why_size,
                   "another program kept %s for %d s: the screen is left uncovered",

@@ -12,7 +12,7 @@
 
 static int randr_event_base = -1;   /* -1: the server has no RandR */
 
-void _ld_x11_watch_screen(Display *display, int on)
+void x11_watch_screen(Display *display, int on)
 {
    int error_base;
 
@@ -25,23 +25,23 @@ void _ld_x11_watch_screen(Display *display, int on)
                      : 0);
 }
 
-int _ld_x11_screen_event(Display *display, XEvent *ev)
+bool x11_screen_event(Display *display, XEvent *ev)
 {
    if (ev->type == ConfigureNotify && ev->xconfigure.window == DefaultRootWindow(display)) {
       XRRUpdateConfiguration(ev);
-      return 1;
+      return true;
    }
    if (randr_event_base < 0)
-      return 0;
+      return false;
    if (ev->type == randr_event_base + RRScreenChangeNotify) {
       XRRUpdateConfiguration(ev);
-      return 1;
+      return true;
    }
    return ev->type == randr_event_base + RRNotify;
 }
 
-int _ld_x11_screen_relayout(Display *display, int *w, int *h, RECT *monitors, int *count,
-                            int max)
+bool x11_screen_relayout(Display *display, int *w, int *h, RECT *monitors, int *count,
+                         int max)
 {
    Window root;
    int x, y;
@@ -50,16 +50,16 @@ int _ld_x11_screen_relayout(Display *display, int *w, int *h, RECT *monitors, in
 
    if (!XGetGeometry(display, DefaultRootWindow(display), &root, &x, &y, &rw, &rh, &border,
                      &depth) || !rw || !rh)
-      return 0;
+      return false;
    if (max > MONITORS_MAX)
       max = MONITORS_MAX;
    int n = get_monitor_rects(now, max);
    if ((int)rw == *w && (int)rh == *h && n == *count &&
        memcmp(now, monitors, sizeof(RECT) * (size_t)n) == 0)
-      return 0;
+      return false;
    *w = (int)rw;
    *h = (int)rh;
    memcpy(monitors, now, sizeof(RECT) * (size_t)n);
    *count = n;
-   return 1;
+   return true;
 }

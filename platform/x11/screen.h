@@ -8,28 +8,28 @@
 
 #include <X11/Xlib.h>
 
-/* _ld_x11_watch_screen:
+/* x11_watch_screen:
  *  With on, asks RandR (where the server has it) for the events that tell
  *  the screen's size, its CRTCs or its outputs changed; without, for none
  *  any more. The root window's own ConfigureNotify needs
  *  StructureNotifyMask, which the caller selects.
  */
-void _ld_x11_watch_screen(Display *display, int on);
+void x11_watch_screen(Display *display, int on);
 
-/* _ld_x11_screen_event:
- *  Non-zero when ev says the screen's size or its monitors may have
+/* x11_screen_event:
+ *  Whether ev says the screen's size or its monitors may have
  *  changed (a RandR event, or the root window's ConfigureNotify); keeps
  *  Xlib's own idea of the screen's size current.
  */
-int _ld_x11_screen_event(Display *display, XEvent *ev);
+bool x11_screen_event(Display *display, XEvent *ev);
 
-/* _ld_x11_screen_relayout:
+/* x11_screen_relayout:
  *  The screen's size in pixels as the server has it now into *w, *h, and
  *  its monitors (get_monitor_rects) into monitors (up to max) and *count.
- *  Non-zero when any of them differs from what they held; 0 with all left
+ *  Whether any of them differs from what they held: false with all left
  *  alone when nothing changed or the server cannot be asked.
  */
-int _ld_x11_screen_relayout(Display *display, int *w, int *h, RECT *monitors, int *count,
-                            int max);
+bool x11_screen_relayout(Display *display, int *w, int *h, RECT *monitors, int *count,
+                         int max);
 
 #endif

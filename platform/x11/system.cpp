@@ -27,7 +27,7 @@ unsigned process_id(void)
 static int kept_argc;
 static char **kept_argv;
 
-void _ld_x11_keep_arguments(int argc, char **argv)
+void x11_keep_arguments(int argc, char **argv)
 {
    kept_argc = argc;
    kept_argv = argv;

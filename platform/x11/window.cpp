@@ -93,7 +93,7 @@ static void release_window(window_entry *w)
    for (int i = 0; i < MAX_TIMERS; i++)
       if (timers[i].used && timers[i].hwnd == w->hwnd)
          timers[i].used = 0;
-   _ld_x11_dc_close(&w->dc);
+   x11_dc_close(&w->dc);
    memset(w, 0, sizeof(*w));
 }
 
@@ -140,22 +140,22 @@ HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name)
 
 HWND GetDesktopWindow(void)
 {
-   Display *d = _ld_x11_display();
+   Display *d = x11_display();
    return d ? (HWND)DefaultRootWindow(d) : 0;
 }
 
 BOOL GetClientRect(HWND window, RECT *rect)
 {
-   Display *d = _ld_x11_display();
+   Display *d = x11_display();
    XWindowAttributes attr;
    int ok = 0;
 
    memset(rect, 0, sizeof(*rect));
    if (!d || !window || window > X_ID_MAX)
       return FALSE;
-   _ld_x11_trap_errors();
+   x11_trap_errors();
    ok = XGetWindowAttributes(d, (Window)window, &attr);
-   if (_ld_x11_untrap_errors() || !ok)
+   if (x11_untrap_errors() || !ok)
       return FALSE;
    rect->right = attr.width;
    rect->bottom = attr.height;
@@ -185,7 +185,7 @@ HWND CreateWindowExA(DWORD, LPCSTR class_name, LPCSTR title, DWORD style,
                      int x, int y, int w, int h, HWND parent, HMENU,
                      HINSTANCE, void *)
 {
-   Display *d = _ld_x11_display();
+   Display *d = x11_display();
    class_entry *cls = NULL;
    window_entry *rec = NULL;
    XSetWindowAttributes attr;
@@ -217,13 +217,13 @@ HWND CreateWindowExA(DWORD, LPCSTR class_name, LPCSTR title, DWORD style,
       mask |= CWCursor;
    }
 
-   _ld_x11_trap_errors();
+   x11_trap_errors();
    win = XCreateWindow(d, parent ? (Window)parent : DefaultRootWindow(d), x, y,
                        (unsigned)w, (unsigned)h, 0, CopyFromParent, InputOutput,
                        CopyFromParent, mask, &attr);
    if (!parent)
       set_top_level_properties(d, win, title, w, h);
-   if (_ld_x11_untrap_errors())
+   if (x11_untrap_errors())
       return 0;
 
    memset(rec, 0, sizeof(*rec));
@@ -231,7 +231,7 @@ HWND CreateWindowExA(DWORD, LPCSTR class_name, LPCSTR title, DWORD style,
    rec->hwnd = (HWND)win;
    rec->proc = cls->wc.lpfnWndProc;
    rec->needs_paint = 1;
-   _ld_x11_dc_open(&rec->dc, d, win);
+   x11_dc_open(&rec->dc, d, win);
 
    if (rec->proc((HWND)win, WM_CREATE, 0, 0) == -1) {
       XDestroyWindow(d, win);
@@ -245,7 +245,7 @@ HWND CreateWindowExA(DWORD, LPCSTR class_name, LPCSTR title, DWORD style,
 BOOL DestroyWindow(HWND window)
 {
    window_entry *w = find_window(window);
-   Display *d = _ld_x11_display();
+   Display *d = x11_display();
 
    if (!w || w->destroyed)
       return FALSE;
@@ -262,7 +262,7 @@ BOOL DestroyWindow(HWND window)
 BOOL ShowWindow(HWND window, int command)
 {
    window_entry *w = find_window(window);
-   Display *d = _ld_x11_display();
+   Display *d = x11_display();
    BOOL was = w ? w->mapped : FALSE;
 
    if (!w || w->destroyed || !d || !command)
@@ -312,7 +312,7 @@ HDC BeginPaint(HWND window, PAINTSTRUCT *ps)
 
 BOOL EndPaint(HWND, const PAINTSTRUCT *ps)
 {
-   Display *d = _ld_x11_display();
+   Display *d = x11_display();
 
    if (d && ps && ps->hdc)
       XFlush(d);
@@ -391,12 +391,12 @@ static void handle_event(Display *d, const XEvent *ev)
  */
 static void pump_events(Display *d)
 {
-   while (d && !_ld_x11_connection_lost() && XEventsQueued(d, QueuedAfterReading) > 0) {
+   while (d && !x11_connection_lost() && XEventsQueued(d, QueuedAfterReading) > 0) {
       XEvent ev;
       XNextEvent(d, &ev);
       handle_event(d, &ev);
    }
-   if (_ld_x11_connection_lost() && !lost_handled) {
+   if (x11_connection_lost() && !lost_handled) {
       lost_handled = 1;
       for (int i = 0; i < MAX_WINDOWS; i++)
          if (windows[i].used)
@@ -407,7 +407,7 @@ static void pump_events(Display *d)
 BOOL GetMessageA(MSG *msg, HWND, UINT, UINT)
 {
    for (;;) {
-      Display *d = _ld_x11_display();
+      Display *d = x11_display();
       int64_t now, next_due = -1;
 
       pump_events(d);
@@ -454,7 +454,7 @@ BOOL GetMessageA(MSG *msg, HWND, UINT, UINT)
       if (d) {
          struct pollfd pfd = { ConnectionNumber(d), POLLIN, 0 };
          XFlush(d);
-         if (XEventsQueued(d, QueuedAlready) == 0 && !_ld_x11_connection_lost())
+         if (XEventsQueued(d, QueuedAlready) == 0 && !x11_connection_lost())
             poll(&pfd, 1, timeout);
       }
       else if (timeout >= 0) {

@@ -89,14 +89,14 @@ int main()
    power_watch_open(NULL);
    const struct {
       const row *message;
-      int dark;
+      bool dark;
    } sequence[] = {
-      { &rows[0], 1 }, { &rows[7], 1 }, { &rows[2], 0 }, { &rows[9], 1 }, { &rows[18], 1 },
-      { &rows[11], 0 }, { &rows[1], 1 }, { &rows[10], 0 },
+      { &rows[0], true }, { &rows[7], true }, { &rows[2], false }, { &rows[9], true },
+      { &rows[18], true }, { &rows[11], false }, { &rows[1], true }, { &rows[10], false },
    };
    for (const auto &s : sequence) {
       power_note(s.message->message, s.message->wparam, s.message->lparam);
-      if ((power_dark() != 0) != (s.dark != 0)) {
+      if (power_dark() != s.dark) {
          printf("after %s: dark %d, not %d\n", s.message->name, power_dark(), s.dark);
          failed = 1;
       }

@@ -7,5 +7,5 @@ HBITMAP LoadBitmapA(HINSTANCE, LPCSTR name)
 {
    if (!IS_INTRESOURCE(name))
       return NULL;
-   return _ld_x11_find_bitmap_resource((int)(uintptr_t)name);
+   return x11_find_bitmap_resource((int)(uintptr_t)name);
 }

@@ -6,7 +6,7 @@
 
 #include <string.h>
 
-volatile int _ld_x11_ctl_close_requested;
+volatile int x11_ctl_close_requested;
 
 /* Presses noted by the mouse driver and not yet handled, oldest first. */
 #define PRESS_QUEUE 8
@@ -20,7 +20,7 @@ static struct {
    int face, light, shadow, dark, text, white, select, select_text;
 } col;
 
-void _ld_x11_ctl_set_colours(void)
+void x11_ctl_set_colours(void)
 {
    col.face = makecol(212, 208, 200);
    col.light = makecol(255, 255, 255);
@@ -32,12 +32,12 @@ void _ld_x11_ctl_set_colours(void)
    col.select_text = makecol(255, 255, 255);
 }
 
-void _ld_x11_ctl_set_dialog(DIALOG *objects)
+void x11_ctl_set_dialog(DIALOG *objects)
 {
    running = objects;
 }
 
-void _ld_x11_ctl_note_mouse(int flags)
+void x11_ctl_note_mouse(int flags)
 {
    if (!(flags & (MOUSE_FLAG_LEFT_DOWN | MOUSE_FLAG_RIGHT_DOWN | MOUSE_FLAG_MIDDLE_DOWN)))
       return;
@@ -48,7 +48,7 @@ void _ld_x11_ctl_note_mouse(int flags)
    press_in++;
 }
 
-bool _ld_x11_ctl_take_click(int *x, int *y)
+bool x11_ctl_take_click(int *x, int *y)
 {
    if (press_out == press_in)
       return false;
@@ -67,10 +67,10 @@ bool _ld_x11_ctl_take_click(int *x, int *y)
 static void take_handled_press(void)
 {
    if (!press_already_taken)
-      _ld_x11_ctl_take_click(NULL, NULL);
+      x11_ctl_take_click(NULL, NULL);
 }
 
-void _ld_x11_ctl_click_object(DIALOG *d)
+void x11_ctl_click_object(DIALOG *d)
 {
    press_already_taken = 1;
    object_message(d, MSG_CLICK, 0);
@@ -123,7 +123,7 @@ static int inside(DIALOG *d, int x, int y)
    return x >= d->x && x < d->x + d->w && y >= d->y && y < d->y + d->h;
 }
 
-void _ld_x11_ctl_draw_bitmap(BITMAP *dst, HBITMAP picture, int x, int y)
+void x11_ctl_draw_bitmap(BITMAP *dst, HBITMAP picture, int x, int y)
 {
    if (!picture)
       return;
@@ -137,7 +137,7 @@ void _ld_x11_ctl_draw_bitmap(BITMAP *dst, HBITMAP picture, int x, int y)
       }
 }
 
-int _ld_x11_ctl_frame_proc(int msg, DIALOG *d, int c)
+int x11_ctl_frame_proc(int msg, DIALOG *d, int c)
 {
    switch (msg) {
       case MSG_CLICK:
@@ -148,11 +148,11 @@ int _ld_x11_ctl_frame_proc(int msg, DIALOG *d, int c)
          break;
       case MSG_XCHAR:
          if ((c >> 8) == KEY_ENTER || (c >> 8) == KEY_ENTER_PAD) {
-            _ld_x11_dm_enter();
+            x11_dm_enter();
             return D_USED_CHAR;
          }
          if ((c >> 8) == KEY_ESC) {
-            _ld_x11_dm_escape();
+            x11_dm_escape();
             return D_USED_CHAR;
          }
          break;
@@ -217,11 +217,11 @@ static int button_proc(int msg, DIALOG *d, int c)
          return D_REDRAWME;
       case MSG_CLICK:
          if (track_press(d, draw_button))
-            _ld_x11_dm_click(control_of(d)->item->id);
+            x11_dm_click(control_of(d)->item->id);
          break;
       case MSG_CHAR:
          if ((c & 0xff) == ' ' || (c >> 8) == KEY_ENTER || (c >> 8) == KEY_ENTER_PAD) {
-            _ld_x11_dm_click(control_of(d)->item->id);
+            x11_dm_click(control_of(d)->item->id);
             return D_USED_CHAR;
          }
          break;
@@ -305,7 +305,7 @@ static int radio_proc(int msg, DIALOG *d, int)
          break;
       case MSG_CLICK:
          if (track_press(d, draw_radio))
-            _ld_x11_dm_click(control_of(d)->item->id);
+            x11_dm_click(control_of(d)->item->id);
          break;
    }
    return D_O_K;
@@ -352,11 +352,11 @@ static int checkbox_proc(int msg, DIALOG *d, int c)
          return D_REDRAWME;
       case MSG_CLICK:
          if (track_press(d, draw_checkbox))
-            _ld_x11_dm_click(control_of(d)->item->id);
+            x11_dm_click(control_of(d)->item->id);
          break;
       case MSG_CHAR:
          if ((c & 0xff) == ' ') {
-            _ld_x11_dm_click(control_of(d)->item->id);
+            x11_dm_click(control_of(d)->item->id);
             return D_USED_CHAR;
          }
          break;
@@ -374,7 +374,7 @@ static int picture_proc(int msg, DIALOG *d, int)
    int b = DL_PICTURE_BORDER;
    rectfill(s, d->x, d->y, d->x + d->w - 1, d->y + d->h - 1, col.face);
    rect(s, d->x, d->y, d->x + d->w - 1, d->y + d->h - 1, col.text);
-   _ld_x11_ctl_draw_bitmap(s, control_of(d)->image, d->x + b, d->y + b);
+   x11_ctl_draw_bitmap(s, control_of(d)->image, d->x + b, d->y + b);
    return D_O_K;
 }
 
@@ -415,7 +415,7 @@ static void draw_list_items(DIALOG *d, int top, int hover)
 {
    BITMAP *s = gui_get_screen();
    dm_control *ctl = control_of(d);
-   int ih = _ld_x11_dl_item_height(font), th = text_height(font);
+   int ih = x11_dl_item_height(font), th = text_height(font);
    int h = ctl->item_count * ih + 2;
 
    rectfill(s, d->x, top, d->x + d->w - 1, top + h - 1, col.white);
@@ -448,9 +448,9 @@ static void redraw_all(void)
 static void drop_list(DIALOG *d, int opened_by_mouse)
 {
    dm_control *ctl = control_of(d);
-   int ih = _ld_x11_dl_item_height(font);
+   int ih = x11_dl_item_height(font);
    dl_rect field = { d->x, d->y, d->w, d->h };
-   int top = _ld_x11_dl_list_top(&field, ctl->item_count, font, SCREEN_H);
+   int top = x11_dl_list_top(&field, ctl->item_count, font, SCREEN_H);
    int hover = ctl->cursel;
    int held = opened_by_mouse;       /* the opening press is still down */
    int done = 0;
@@ -458,9 +458,9 @@ static void drop_list(DIALOG *d, int opened_by_mouse)
    take_handled_press();
 
    draw_list_items(d, top, hover);
-   while (!done && !_ld_x11_ctl_close_requested) {
+   while (!done && !x11_ctl_close_requested) {
       int mx = gui_mouse_x(), my = gui_mouse_y();
-      int quick = !held && _ld_x11_ctl_take_click(&mx, &my);
+      int quick = !held && x11_ctl_take_click(&mx, &my);
       int in = mx >= d->x && mx < d->x + d->w && my > top && my < top + 1 + ctl->item_count * ih;
       int under = in ? (my - top - 1) / ih : -1;
 
@@ -472,16 +472,16 @@ static void drop_list(DIALOG *d, int opened_by_mouse)
          if (!gui_mouse_b()) {
             held = 0;
             if (in) {
-               _ld_x11_dm_choose(ctl->item->id, under);
+               x11_dm_choose(ctl->item->id, under);
                done = 1;
             }
          }
       }
       else if (quick || gui_mouse_b()) {
          if (!quick)
-            _ld_x11_ctl_take_click(&mx, &my);   /* the press now down */
+            x11_ctl_take_click(&mx, &my);   /* the press now down */
          if (in)
-            _ld_x11_dm_choose(ctl->item->id, under);
+            x11_dm_choose(ctl->item->id, under);
          while (gui_mouse_b())
             rest(5);
          done = 1;
@@ -489,12 +489,12 @@ static void drop_list(DIALOG *d, int opened_by_mouse)
       while (!done && keypressed()) {
          int k = readkey() >> 8;
          if (k == KEY_UP || k == KEY_DOWN) {
-            _ld_x11_dm_step(ctl->item->id, k == KEY_UP ? -1 : 1);
+            x11_dm_step(ctl->item->id, k == KEY_UP ? -1 : 1);
             hover = ctl->cursel;
             draw_list_items(d, top, hover);
          }
          else if (k == KEY_ENTER || k == KEY_ENTER_PAD) {
-            _ld_x11_dm_choose(ctl->item->id, hover);
+            x11_dm_choose(ctl->item->id, hover);
             done = 1;
          }
          else if (k == KEY_ESC || k == KEY_F4 || k == KEY_TAB) {
@@ -525,22 +525,22 @@ static int list_proc(int msg, DIALOG *d, int c)
          switch (c >> 8) {
             case KEY_UP:
             case KEY_LEFT:
-               _ld_x11_dm_step(ctl->item->id, -1);
+               x11_dm_step(ctl->item->id, -1);
                return D_USED_CHAR;
             case KEY_DOWN:
             case KEY_RIGHT:
                if (key_shifts & KB_ALT_FLAG)
                   drop_list(d, 0);
                else
-                  _ld_x11_dm_step(ctl->item->id, 1);
+                  x11_dm_step(ctl->item->id, 1);
                return D_USED_CHAR;
             case KEY_PGUP:
             case KEY_HOME:
-               _ld_x11_dm_step(ctl->item->id, -DM_MAX_ITEMS);
+               x11_dm_step(ctl->item->id, -DM_MAX_ITEMS);
                return D_USED_CHAR;
             case KEY_PGDN:
             case KEY_END:
-               _ld_x11_dm_step(ctl->item->id, DM_MAX_ITEMS);
+               x11_dm_step(ctl->item->id, DM_MAX_ITEMS);
                return D_USED_CHAR;
             case KEY_F4:
                drop_list(d, 0);
@@ -551,7 +551,7 @@ static int list_proc(int msg, DIALOG *d, int c)
    return D_O_K;
 }
 
-int (*_ld_x11_ctl_proc_for(int kind))(int, DIALOG *, int)
+int (*x11_ctl_proc_for(int kind))(int, DIALOG *, int)
 {
    switch (kind) {
       case DM_PUSH_BUTTON:

@@ -9,55 +9,55 @@
 
 #include "platform/x11/dialog/manager.h"
 
-/* _ld_x11_ctl_set_colours:
+/* x11_ctl_set_colours:
  *  Picks the dialog's colours for the current graphics mode.
  */
-void _ld_x11_ctl_set_colours(void);
+void x11_ctl_set_colours(void);
 
-/* _ld_x11_ctl_set_dialog:
+/* x11_ctl_set_dialog:
  *  The Allegro dialog being run, so that a control can have the whole
  *  window redrawn (after the drop-down list closes).
  */
-void _ld_x11_ctl_set_dialog(DIALOG *objects);
+void x11_ctl_set_dialog(DIALOG *objects);
 
-/* _ld_x11_ctl_proc_for:
+/* x11_ctl_proc_for:
  *  The GUI procedure drawing a control of the given kind; NULL for kinds
  *  this manager does not draw.
  */
-int (*_ld_x11_ctl_proc_for(int kind))(int, DIALOG *, int);
+int (*x11_ctl_proc_for(int kind))(int, DIALOG *, int);
 
-/* _ld_x11_ctl_frame_proc:
+/* x11_ctl_frame_proc:
  *  The window's background and its keyboard: Enter presses the default
  *  button, Esc cancels. Put it first, with the size of the window.
  */
-int _ld_x11_ctl_frame_proc(int msg, DIALOG *d, int c);
+int x11_ctl_frame_proc(int msg, DIALOG *d, int c);
 
-/* _ld_x11_ctl_close_requested:
+/* x11_ctl_close_requested:
  *  Set by the window's close button; the window loop clears it.
  */
-extern volatile int _ld_x11_ctl_close_requested;
+extern volatile int x11_ctl_close_requested;
 
-/* _ld_x11_ctl_note_mouse:
+/* x11_ctl_note_mouse:
  *  Mouse driver callback: remembers a button press and where it was, so
  *  that a click too quick for the GUI to see is not lost.
  */
-void _ld_x11_ctl_note_mouse(int flags);
+void x11_ctl_note_mouse(int flags);
 
-/* _ld_x11_ctl_take_click:
+/* x11_ctl_take_click:
  *  Takes the oldest press not yet handled: true when there was one, its
  *  position in *x, *y when they are given. Every control's click handler
  *  takes the press it handles.
  */
-bool _ld_x11_ctl_take_click(int *x, int *y);
+bool x11_ctl_take_click(int *x, int *y);
 
-/* _ld_x11_ctl_click_object:
- *  Sends MSG_CLICK to d for a press already taken with _ld_x11_ctl_take_click.
+/* x11_ctl_click_object:
+ *  Sends MSG_CLICK to d for a press already taken with x11_ctl_take_click.
  */
-void _ld_x11_ctl_click_object(DIALOG *d);
+void x11_ctl_click_object(DIALOG *d);
 
-/* _ld_x11_ctl_draw_bitmap:
+/* x11_ctl_draw_bitmap:
  *  Draws a compiled-in picture at (x, y) of dst in its own colours.
  */
-void _ld_x11_ctl_draw_bitmap(BITMAP *dst, HBITMAP picture, int x, int y);
+void x11_ctl_draw_bitmap(BITMAP *dst, HBITMAP picture, int x, int y);
 
 #endif

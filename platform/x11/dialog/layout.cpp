@@ -47,7 +47,7 @@ static int need_base(int px, int units, int scale)
    return (px * scale + units - 1) / units;
 }
 
-void _ld_x11_dl_base_units(const dlg_template *tmpl, FONT *f, int *base_x, int *base_y)
+void x11_dl_base_units(const dlg_template *tmpl, FONT *f, int *base_x, int *base_y)
 {
    int th = text_height(f);
    int bx = text_length(f, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 52;
@@ -59,7 +59,7 @@ void _ld_x11_dl_base_units(const dlg_template *tmpl, FONT *f, int *base_x, int *
       int tw = widest_line(f, it->text, &lines);
       int need_w = 0, need_h = 0;
 
-      switch (_ld_x11_dm_kind_of(it)) {
+      switch (x11_dm_kind_of(it)) {
          case DM_PUSH_BUTTON:
          case DM_DEFAULT_BUTTON:
             need_w = tw + 2 * DL_BUTTON_PAD;
@@ -95,30 +95,30 @@ void _ld_x11_dl_base_units(const dlg_template *tmpl, FONT *f, int *base_x, int *
    *base_y = by;
 }
 
-int _ld_x11_dl_field_height(FONT *f, int base_y)
+int x11_dl_field_height(FONT *f, int base_y)
 {
    int h = 12 * base_y / 8;          /* a list field is 12 dialog units high */
    return (h > text_height(f) + 8) ? h : text_height(f) + 8;
 }
 
-int _ld_x11_dl_item_height(FONT *f)
+int x11_dl_item_height(FONT *f)
 {
    return text_height(f) + 6;
 }
 
-int _ld_x11_dl_list_top(const dl_rect *field, int count, FONT *f, int client_h)
+int x11_dl_list_top(const dl_rect *field, int count, FONT *f, int client_h)
 {
-   int h = count * _ld_x11_dl_item_height(f) + 2;
+   int h = count * x11_dl_item_height(f) + 2;
    int below = field->y + field->h;
    if (below + h <= client_h || client_h - below >= field->y)
       return below;
    return field->y - h;
 }
 
-void _ld_x11_dl_layout_dialog(const dlg_template *tmpl, FONT *f, dl_layout *out)
+void x11_dl_layout_dialog(const dlg_template *tmpl, FONT *f, dl_layout *out)
 {
    memset(out, 0, sizeof(*out));
-   _ld_x11_dl_base_units(tmpl, f, &out->base_x, &out->base_y);
+   x11_dl_base_units(tmpl, f, &out->base_x, &out->base_y);
    out->w = tmpl->cx * out->base_x / 4;
    out->h = tmpl->cy * out->base_y / 8;
 
@@ -130,12 +130,12 @@ void _ld_x11_dl_layout_dialog(const dlg_template *tmpl, FONT *f, dl_layout *out)
       r->w = it->cx * out->base_x / 4;
       r->h = it->cy * out->base_y / 8;
 
-      switch (_ld_x11_dm_kind_of(it)) {
+      switch (x11_dm_kind_of(it)) {
          case DM_PICTURE:
             r->w = r->h = PICTURE_SIZE + 2 * DL_PICTURE_BORDER;
             break;
          case DM_DROP_LIST:
-            r->h = _ld_x11_dl_field_height(f, out->base_y);
+            r->h = x11_dl_field_height(f, out->base_y);
             break;
       }
    }

@@ -24,33 +24,33 @@ struct dl_layout {
    dl_rect rect[DL_MAX_CONTROLS];
 };
 
-/* _ld_x11_dl_base_units:
+/* x11_dl_base_units:
  *  Base units for the template drawn with font f: the font's average
  *  character width and height, widened as far as needed for every control's
  *  text to fit its control, with the height kept to the width in the ratio
  *  of the template's own font (13 : 6) so the template keeps its shape.
  */
-void _ld_x11_dl_base_units(const dlg_template *tmpl, FONT *f, int *base_x, int *base_y);
+void x11_dl_base_units(const dlg_template *tmpl, FONT *f, int *base_x, int *base_y);
 
-/* _ld_x11_dl_layout_dialog:
+/* x11_dl_layout_dialog:
  *  Base units, client size and every control's rectangle in pixels. A bitmap
  *  static takes its picture's size plus border (pictures are 32x32); a
  *  drop-down list's rectangle is its closed field.
  */
-void _ld_x11_dl_layout_dialog(const dlg_template *tmpl, FONT *f, dl_layout *out);
+void x11_dl_layout_dialog(const dlg_template *tmpl, FONT *f, dl_layout *out);
 
-/* _ld_x11_dl_field_height:
+/* x11_dl_field_height:
  *  Height of a drop-down list's closed field, and of one item in its list.
  */
-int _ld_x11_dl_field_height(FONT *f, int base_y);
-int _ld_x11_dl_item_height(FONT *f);
+int x11_dl_field_height(FONT *f, int base_y);
+int x11_dl_item_height(FONT *f);
 
-/* _ld_x11_dl_list_top:
+/* x11_dl_list_top:
  *  Where the opened list of a drop-down list whose field is field, with
  *  count items, begins in a client area client_h high: right below the
  *  field, or right above it when it would pass the client area's bottom
  *  there and has more room above.
  */
-int _ld_x11_dl_list_top(const dl_rect *field, int count, FONT *f, int client_h);
+int x11_dl_list_top(const dl_rect *field, int count, FONT *f, int client_h);
 
 #endif

@@ -14,7 +14,7 @@ static DLGPROC dialog_proc;
 static int ended;
 static INT_PTR end_result;
 
-int _ld_x11_dm_kind_of(const dlg_item_template *item)
+int x11_dm_kind_of(const dlg_item_template *item)
 {
    switch (item->window_class) {
       case DLG_CLASS_BUTTON:
@@ -38,14 +38,14 @@ int _ld_x11_dm_kind_of(const dlg_item_template *item)
    return DM_OTHER;
 }
 
-void _ld_x11_dm_open(const dlg_template *tmpl, HWND handle, DLGPROC proc, LPARAM param)
+void x11_dm_open(const dlg_template *tmpl, HWND handle, DLGPROC proc, LPARAM param)
 {
    memset(controls, 0, sizeof(controls));
    control_count = 0;
    for (int i = 0; i < tmpl->count && i < DM_MAX_CONTROLS; i++) {
       dm_control *c = &controls[control_count++];
       c->item = &tmpl->items[i];
-      c->kind = _ld_x11_dm_kind_of(c->item);
+      c->kind = x11_dm_kind_of(c->item);
       c->checked = BST_UNCHECKED;
       c->cursel = -1;
    }
@@ -59,31 +59,31 @@ void _ld_x11_dm_open(const dlg_template *tmpl, HWND handle, DLGPROC proc, LPARAM
    proc(handle, WM_INITDIALOG, 0, param);
 }
 
-void _ld_x11_dm_close(void)
+void x11_dm_close(void)
 {
    current = NULL;
    dialog_proc = NULL;
    control_count = 0;
 }
 
-bool _ld_x11_dm_ended(INT_PTR *result)
+bool x11_dm_ended(INT_PTR *result)
 {
    if (ended && result)
       *result = end_result;
    return ended != 0;
 }
 
-int _ld_x11_dm_control_count(void)
+int x11_dm_control_count(void)
 {
    return control_count;
 }
 
-dm_control *_ld_x11_dm_control_at(int index)
+dm_control *x11_dm_control_at(int index)
 {
    return (index >= 0 && index < control_count) ? &controls[index] : NULL;
 }
 
-dm_control *_ld_x11_dm_find(int id)
+dm_control *x11_dm_find(int id)
 {
    for (int i = 0; i < control_count; i++)
       if (controls[i].item->id == id)
@@ -91,45 +91,45 @@ dm_control *_ld_x11_dm_find(int id)
    return NULL;
 }
 
-INT_PTR _ld_x11_dm_command(int id, int code)
+INT_PTR x11_dm_command(int id, int code)
 {
    if (!dialog_proc)
       return 0;
    return dialog_proc(dialog_handle, WM_COMMAND, MAKEWPARAM(id, code), 0);
 }
 
-void _ld_x11_dm_click(int id)
+void x11_dm_click(int id)
 {
-   dm_control *c = _ld_x11_dm_find(id);
+   dm_control *c = x11_dm_find(id);
    if (!c || ended)
       return;
    if (c->kind == DM_RADIO) {
       c->checked = BST_CHECKED;
-      _ld_x11_dm_command(id, BN_CLICKED);
+      x11_dm_command(id, BN_CLICKED);
    }
    else if (c->kind == DM_CHECKBOX) {
       c->checked = (c->checked == BST_CHECKED) ? BST_UNCHECKED : BST_CHECKED;
-      _ld_x11_dm_command(id, BN_CLICKED);
+      x11_dm_command(id, BN_CLICKED);
    }
    else if (c->kind == DM_PUSH_BUTTON || c->kind == DM_DEFAULT_BUTTON) {
-      _ld_x11_dm_command(id, BN_CLICKED);
+      x11_dm_command(id, BN_CLICKED);
    }
 }
 
-void _ld_x11_dm_choose(int id, int index)
+void x11_dm_choose(int id, int index)
 {
-   dm_control *c = _ld_x11_dm_find(id);
+   dm_control *c = x11_dm_find(id);
    if (!c || ended || c->kind != DM_DROP_LIST)
       return;
    if (index < 0 || index >= c->item_count || index == c->cursel)
       return;
    c->cursel = index;
-   _ld_x11_dm_command(id, CBN_SELCHANGE);
+   x11_dm_command(id, CBN_SELCHANGE);
 }
 
-void _ld_x11_dm_step(int id, int delta)
+void x11_dm_step(int id, int delta)
 {
-   dm_control *c = _ld_x11_dm_find(id);
+   dm_control *c = x11_dm_find(id);
    if (!c || c->kind != DM_DROP_LIST || c->item_count == 0)
       return;
    int target = (c->cursel < 0) ? 0 : c->cursel + delta;
@@ -137,10 +137,10 @@ void _ld_x11_dm_step(int id, int delta)
       target = 0;
    if (target >= c->item_count)
       target = c->item_count - 1;
-   _ld_x11_dm_choose(id, target);
+   x11_dm_choose(id, target);
 }
 
-void _ld_x11_dm_enter(void)
+void x11_dm_enter(void)
 {
    int id = IDOK;
    for (int i = 0; i < control_count; i++)
@@ -149,13 +149,13 @@ void _ld_x11_dm_enter(void)
          break;
       }
    if (!ended)
-      _ld_x11_dm_command(id, BN_CLICKED);
+      x11_dm_command(id, BN_CLICKED);
 }
 
-void _ld_x11_dm_escape(void)
+void x11_dm_escape(void)
 {
    if (!ended)
-      _ld_x11_dm_command(IDCANCEL, BN_CLICKED);
+      x11_dm_command(IDCANCEL, BN_CLICKED);
 }
 
 BOOL EndDialog(HWND dialog, INT_PTR result)
@@ -171,7 +171,7 @@ LRESULT SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM wparam, LP
 {
    if (!current || dialog != dialog_handle)
       return 0;
-   dm_control *c = _ld_x11_dm_find(id);
+   dm_control *c = x11_dm_find(id);
    if (!c)
       return 0;
 

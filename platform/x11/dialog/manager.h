@@ -34,68 +34,68 @@ struct dm_control {
    int cursel;                                 /* -1: no selection */
 };
 
-/* _ld_x11_find_bitmap_resource, _ld_x11_find_dialog_resource:
+/* x11_find_bitmap_resource, x11_find_dialog_resource:
  *  The compiled-in resource with that id, or NULL.
  */
-const bitmap_resource *_ld_x11_find_bitmap_resource(int id);
-const dlg_template *_ld_x11_find_dialog_resource(int id);
+const bitmap_resource *x11_find_bitmap_resource(int id);
+const dlg_template *x11_find_dialog_resource(int id);
 
-/* _ld_x11_dm_kind_of:
+/* x11_dm_kind_of:
  *  The kind of control a template item makes, from its class and style.
  */
-int _ld_x11_dm_kind_of(const dlg_item_template *item);
+int x11_dm_kind_of(const dlg_item_template *item);
 
-/* _ld_x11_dm_open:
+/* x11_dm_open:
  *  Makes the controls of tmpl in their initial state (unchecked, no image,
  *  empty list), then sends WM_INITDIALOG with param to proc. handle is the
  *  dialog's window handle as the procedure sees it.
  */
-void _ld_x11_dm_open(const dlg_template *tmpl, HWND handle, DLGPROC proc, LPARAM param);
+void x11_dm_open(const dlg_template *tmpl, HWND handle, DLGPROC proc, LPARAM param);
 
-/* _ld_x11_dm_close:
+/* x11_dm_close:
  *  Forgets the dialog; later messages to it are ignored.
  */
-void _ld_x11_dm_close(void);
+void x11_dm_close(void);
 
-/* _ld_x11_dm_ended:
+/* x11_dm_ended:
  *  True once the procedure has called EndDialog; *result gets its value.
  */
-bool _ld_x11_dm_ended(INT_PTR *result);
+bool x11_dm_ended(INT_PTR *result);
 
-int _ld_x11_dm_control_count(void);
-dm_control *_ld_x11_dm_control_at(int index);
-dm_control *_ld_x11_dm_find(int id);
+int x11_dm_control_count(void);
+dm_control *x11_dm_control_at(int index);
+dm_control *x11_dm_find(int id);
 
-/* _ld_x11_dm_command:
+/* x11_dm_command:
  *  Sends WM_COMMAND (id in the low word, code in the high word) to the
  *  procedure; returns what it returns.
  */
-INT_PTR _ld_x11_dm_command(int id, int code);
+INT_PTR x11_dm_command(int id, int code);
 
-/* _ld_x11_dm_click:
+/* x11_dm_click:
  *  The user clicked control id: an auto radio button checks itself, an
  *  auto check box turns its check over, and both notify BN_CLICKED; a push
  *  button notifies BN_CLICKED. Others: nothing.
  */
-void _ld_x11_dm_click(int id);
+void x11_dm_click(int id);
 
-/* _ld_x11_dm_choose:
+/* x11_dm_choose:
  *  The user picked item index of drop-down list id (mouse): a different
  *  item becomes the selection and CBN_SELCHANGE is sent.
  */
-void _ld_x11_dm_choose(int id, int index);
+void x11_dm_choose(int id, int index);
 
-/* _ld_x11_dm_step:
+/* x11_dm_step:
  *  Arrow keys on drop-down list id: moves the selection by delta items,
  *  stopping at the first and last item; each move sends CBN_SELCHANGE.
  */
-void _ld_x11_dm_step(int id, int delta);
+void x11_dm_step(int id, int delta);
 
-/* _ld_x11_dm_enter, _ld_x11_dm_escape:
+/* x11_dm_enter, x11_dm_escape:
  *  Enter presses the default push button (IDOK); Esc and the window's close
  *  button send IDCANCEL.
  */
-void _ld_x11_dm_enter(void);
-void _ld_x11_dm_escape(void);
+void x11_dm_enter(void);
+void x11_dm_escape(void);
 
 #endif

@@ -3,7 +3,7 @@
 
 #include <stddef.h>
 
-const bitmap_resource *_ld_x11_find_bitmap_resource(int id)
+const bitmap_resource *x11_find_bitmap_resource(int id)
 {
    for (int i = 0; i < bitmap_resource_count; i++)
       if (bitmap_resources[i].id == id)
@@ -11,7 +11,7 @@ const bitmap_resource *_ld_x11_find_bitmap_resource(int id)
    return NULL;
 }
 
-const dlg_template *_ld_x11_find_dialog_resource(int id)
+const dlg_template *x11_find_dialog_resource(int id)
 {
    for (int i = 0; i < dialog_resource_count; i++)
       if (dialog_resources[i].id == id)

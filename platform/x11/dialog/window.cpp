@@ -43,12 +43,12 @@ static void deliver_click(DIALOG_PLAYER *player, int x, int y)
    if (hit < 0)
       return;
    offer_focus(objects, hit, &player->focus_obj, FALSE);
-   _ld_x11_ctl_click_object(&objects[hit]);
+   x11_ctl_click_object(&objects[hit]);
 }
 
 static void on_close_button(void)
 {
-   _ld_x11_ctl_close_requested = 1;
+   x11_ctl_close_requested = 1;
 }
 
 /* open_window:
@@ -82,13 +82,13 @@ static void build_objects(const dl_layout *layout)
 {
    int n = 0;
    memset(objects, 0, sizeof(objects));
-   objects[n].proc = _ld_x11_ctl_frame_proc;
+   objects[n].proc = x11_ctl_frame_proc;
    objects[n].w = layout->w;
    objects[n].h = layout->h;
    n++;
-   for (int i = 0; i < _ld_x11_dm_control_count() && i < DL_MAX_CONTROLS; i++) {
-      dm_control *c = _ld_x11_dm_control_at(i);
-      int (*proc)(int, DIALOG *, int) = _ld_x11_ctl_proc_for(c->kind);
+   for (int i = 0; i < x11_dm_control_count() && i < DL_MAX_CONTROLS; i++) {
+      dm_control *c = x11_dm_control_at(i);
+      int (*proc)(int, DIALOG *, int) = x11_ctl_proc_for(c->kind);
       if (!proc)
          continue;
       objects[n].proc = proc;
@@ -109,7 +109,7 @@ static void mark_changed(void)
 {
    for (DIALOG *o = objects + 1; o->proc; o++) {
       dm_control *c = (dm_control *)o->dp;
-      shown_state *s = &shown[c - _ld_x11_dm_control_at(0)];
+      shown_state *s = &shown[c - x11_dm_control_at(0)];
       if (s->checked != c->checked || s->image != c->image || s->cursel != c->cursel ||
           s->item_count != c->item_count) {
          s->checked = c->checked;
@@ -129,53 +129,53 @@ INT_PTR DialogBoxParamA(HINSTANCE, LPCSTR name, HWND parent, DLGPROC proc, LPARA
 
    if (!IS_INTRESOURCE(name) || !proc)
       return -1;
-   tmpl = _ld_x11_find_dialog_resource((int)(uintptr_t)name);
+   tmpl = x11_find_dialog_resource((int)(uintptr_t)name);
    if (!tmpl)
       return -1;
 
-   _ld_x11_dl_layout_dialog(tmpl, font, &layout);
+   x11_dl_layout_dialog(tmpl, font, &layout);
    if (open_window(layout.w, layout.h) != 0)
       return -1;
 
    set_window_title(tmpl->caption);
-   _ld_x11_set_transient(parent);
+   x11_set_transient(parent);
    install_timer();
    install_keyboard();
    install_mouse();
    enable_hardware_cursor();
    select_mouse_cursor(MOUSE_CURSOR_ARROW);
    show_mouse(screen);
-   while (_ld_x11_ctl_take_click(NULL, NULL))
+   while (x11_ctl_take_click(NULL, NULL))
       ;
-   mouse_callback = _ld_x11_ctl_note_mouse;
-   _ld_x11_ctl_close_requested = 0;
+   mouse_callback = x11_ctl_note_mouse;
+   x11_ctl_close_requested = 0;
    set_close_button_callback(on_close_button);
-   _ld_x11_ctl_set_colours();
+   x11_ctl_set_colours();
 
-   _ld_x11_dm_open(tmpl, (HWND)_ld_x11_library_window(), proc, param);
+   x11_dm_open(tmpl, (HWND)x11_library_window(), proc, param);
    build_objects(&layout);
    memset(shown, 0, sizeof(shown));
    mark_changed();
-   _ld_x11_ctl_set_dialog(objects);
+   x11_ctl_set_dialog(objects);
 
    DIALOG_PLAYER *player = init_dialog(objects, -1);
    int window_gone = 0;
-   for (int pass = 0; !_ld_x11_dm_ended(&result); pass++) {
+   for (int pass = 0; !x11_dm_ended(&result); pass++) {
       /* another client may destroy the window: that is a cancel */
-      if (pass % WINDOW_CHECK_PASSES == 0 && _ld_x11_library_window_gone()) {
+      if (pass % WINDOW_CHECK_PASSES == 0 && x11_library_window_gone()) {
          window_gone = -1;
-         _ld_x11_dm_escape();
-         if (!_ld_x11_dm_ended(NULL))
-            EndDialog((HWND)_ld_x11_library_window(), IDCANCEL);
+         x11_dm_escape();
+         if (!x11_dm_ended(NULL))
+            EndDialog((HWND)x11_library_window(), IDCANCEL);
          continue;
       }
-      if (_ld_x11_ctl_close_requested || quit_requested()) {
-         _ld_x11_ctl_close_requested = 0;
-         _ld_x11_dm_escape();
+      if (x11_ctl_close_requested || quit_requested()) {
+         x11_ctl_close_requested = 0;
+         x11_dm_escape();
          continue;
       }
       int cx, cy;
-      while (!mouse_b && !_ld_x11_dm_ended(NULL) && _ld_x11_ctl_take_click(&cx, &cy))
+      while (!mouse_b && !x11_dm_ended(NULL) && x11_ctl_take_click(&cx, &cy))
          deliver_click(player, cx, cy);
       if (!update_dialog(player)) {
          /* Allegro's own closing keys are not ours: keep the dialog up. */
@@ -187,13 +187,13 @@ INT_PTR DialogBoxParamA(HINSTANCE, LPCSTR name, HWND parent, DLGPROC proc, LPARA
    }
    shutdown_dialog(player);
 
-   _ld_x11_ctl_set_dialog(NULL);
-   _ld_x11_dm_close();
+   x11_ctl_set_dialog(NULL);
+   x11_dm_close();
    set_close_button_callback(NULL);
    mouse_callback = NULL;
    show_mouse(NULL);
    if (window_gone)
-      _ld_x11_ignore_errors();
+      x11_ignore_errors();
    set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
    return result;
 }

@@ -8,17 +8,17 @@
 #include <allegro/platform/aintunix.h>
 #include <xalleg.h>
 
-unsigned long _ld_x11_library_window(void)
+unsigned long x11_library_window(void)
 {
    return (unsigned long)(_xwin.wm_window ? _xwin.wm_window : _xwin.window);
 }
 
-void _ld_x11_set_transient(unsigned long owner)
+void x11_set_transient(unsigned long owner)
 {
    if (!owner || !_xwin.display)
       return;
    XLOCK();
-   XSetTransientForHint(_xwin.display, (Window)_ld_x11_library_window(), (Window)owner);
+   XSetTransientForHint(_xwin.display, (Window)x11_library_window(), (Window)owner);
    XFlush(_xwin.display);
    XUNLOCK();
 }
@@ -31,7 +31,7 @@ static int note_window_error(Display *, XErrorEvent *)
    return 0;
 }
 
-bool _ld_x11_library_window_gone(void)
+bool x11_library_window_gone(void)
 {
    XWindowAttributes attr;
    int ok;
@@ -51,7 +51,7 @@ bool _ld_x11_library_window_gone(void)
    return !ok || window_error;
 }
 
-void _ld_x11_ignore_errors(void)
+void x11_ignore_errors(void)
 {
    if (!_xwin.display)
       return;

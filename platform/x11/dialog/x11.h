@@ -4,27 +4,27 @@
 #ifndef LUMIDAISY_DIALOG_X11_H
 #define LUMIDAISY_DIALOG_X11_H
 
-/* _ld_x11_library_window:
+/* x11_library_window:
  *  The X window the library shows its graphics mode in; 0 when none.
  */
-unsigned long _ld_x11_library_window(void);
+unsigned long x11_library_window(void);
 
-/* _ld_x11_set_transient:
+/* x11_set_transient:
  *  Marks the library's window as a transient of owner (an X window id), so
  *  window managers keep it above its owner. Nothing when owner is 0.
  */
-void _ld_x11_set_transient(unsigned long owner);
+void x11_set_transient(unsigned long owner);
 
-/* _ld_x11_library_window_gone:
+/* x11_library_window_gone:
  *  True when the library's window no longer exists (another client
  *  destroyed it).
  */
-bool _ld_x11_library_window_gone(void);
+bool x11_library_window_gone(void);
 
-/* _ld_x11_ignore_errors:
+/* x11_ignore_errors:
  *  From now on X errors are ignored: for shutting the library down after
  *  its window was destroyed by someone else.
  */
-void _ld_x11_ignore_errors(void);
+void x11_ignore_errors(void);
 
 #endif
