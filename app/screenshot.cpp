@@ -21,7 +21,7 @@ int screenshot_path(char *path, size_t size)
          return -1;
       int state = path_entry_state(path);
       if (state <= 0)
-         return (state == 0) ? 0 : 1;
+         return (state == 0) ? 0 : -1;
    }
 }
 

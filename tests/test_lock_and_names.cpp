@@ -496,7 +496,7 @@ TEST(ScreenshotName, EdgesOfTheFolder)
    std::string file = dir + "/plain";
    write_file(file, "x");
    snprintf(data_dir, DATA_DIR_SIZE, "%s", file.c_str());
-   EXPECT_EQ(screenshot_path(path, sizeof(path)), 1);
+   EXPECT_EQ(screenshot_path(path, sizeof(path)), -1);
    EXPECT_EQ(std::string(path), file + "/lumidaisy00.bmp");
 
    /* A name cut short by the buffer would name the same entry for every
