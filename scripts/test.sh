@@ -16,9 +16,12 @@
 #
 # The builds run in the background, at a lower priority than the tests: the
 # plain build first (what the tests run), then the sanitized one while the
-# plain tests run; the Windows build (Allegro and the saver) alongside, on
-# what CPU is left, since the end-to-end tests mostly wait on their display
-# servers. The rest of the plain build (the benchmarks, which no test runs)
+# plain tests run; the Windows build (Allegro and the saver) alongside, as
+# soon as its packages are in, since the end-to-end tests mostly wait on
+# their display servers. With the sanitized part, the Windows part runs
+# beside it (once the plain tests are done with the plain build's folder,
+# which the Windows tests also use), one test program at a time; its
+# output is shown whole when it ends, after the sanitized part's. The rest of the plain build (the benchmarks, which no test runs)
 # comes last, at the lowest priority, and is checked like a part. The
 # packages that only the tests need are installed meanwhile, those of the
 # Linux tests first, then those of the Windows build and its tests (the
@@ -68,8 +71,8 @@ cpu_seconds() {
 }
 
 # ctest_in DIR ARGS...:
-#  Runs ctest in DIR in parallel, once (or --repeat times for the e2e label);
-#  the CPU time of the tests in $logs/tests.cpu.
+#  Runs ctest in DIR, $test_jobs programs at once, once (or --repeat times
+#  for the e2e label); the CPU time of the tests in $logs/$part_name.tests.
 ctest_in() {
    local dir="$1"
    shift
@@ -78,9 +81,9 @@ ctest_in() {
       extra=(-L e2e --repeat "until-fail:$repeat")
    fi
    (
-      cd "$dir" && ctest --output-on-failure -j "$jobs" "$@" "${extra[@]}"
+      cd "$dir" && ctest --output-on-failure -j "$test_jobs" "$@" "${extra[@]}"
       code=$?
-      cpu_seconds "$logs/tests.cpu"
+      cpu_seconds "$logs/$part_name.tests"
       exit "$code"
    )
 }
@@ -126,7 +129,8 @@ declare -A builder
 # start_build PART NICENESS [AFTER...]:
 #  Runs build_PART in the background at NICENESS, once the builds AFTER
 #  have ended (when given), its output in $logs/PART.log, its CPU time in
-#  $logs/PART.cpu and when it ended (seconds into the run) in $logs/PART.at.
+#  $logs/PART.cpu, when it ended (seconds into the run) in $logs/PART.at
+#  and its exit status in $logs/PART.ended.
 start_build() {
    local part="$1" niceness="$2"
    shift 2
@@ -140,21 +144,19 @@ start_build() {
       code=$?
       cpu_seconds "$logs/$part.cpu"
       echo $((SECONDS - start_all)) >"$logs/$part.at"
-      touch "$logs/$part.ended"
+      echo "$code" >"$logs/$part.ended.new"
+      mv "$logs/$part.ended.new" "$logs/$part.ended"
       exit "$code"
    ) &
    builder[$part]=$!
 }
 
 # wait_build PART:
-#  Waits for PART's build; when it failed, shows the end of its output.
-declare -A built
+#  Waits for PART's build (from any shell of this script: a part running
+#  beside another too); when it failed, shows the end of its output.
 wait_build() {
-   if [ -z "${built[$1]:-}" ]; then
-      wait "${builder[$1]}"
-      built[$1]=$?
-   fi
-   if [ "${built[$1]}" -ne 0 ]; then
+   while [ ! -s "$logs/$1.ended" ]; do sleep 0.5; done
+   if [ "$(cat "$logs/$1.ended")" -ne 0 ]; then
       if [ "$1" = deps ] || [ "$1" = windeps ]; then
          echo "installing the packages failed; the end of its output:"
       else
@@ -170,7 +172,7 @@ previous=""
 for part in "${parts[@]}"; do
    [ -z "${builder[$part]:-}" ] || continue
    case "$part" in
-      windows) start_build windeps 0 deps; start_build windows 10 windeps ;;
+      windows) start_build windeps 0 deps; start_build windows 5 windeps ;;
       *) start_build "$part" 5 $previous; previous="$part" ;;
    esac
 done
@@ -214,19 +216,45 @@ part_windows() {
    ctest_in build -L windows
 }
 
+# run_part PART:
+#  Runs part_PART under its heading; its summary line in $logs/PART.summary.
+#  Fails when the part failed.
+run_part() {
+   local t0=$SECONDS result code
+   part_name="$1"
+   echo "== $1"
+   "part_$1"
+   code=$?
+   result=$([ "$code" -eq 0 ] && echo passed || echo FAILED)
+   printf '%-10s %-7s %4ds   tests: %ss of CPU\n' "$1" "$result" $((SECONDS - t0)) \
+          "$(cat "$logs/$1.tests" 2>/dev/null || echo -)" >"$logs/$1.summary"
+   return "$code"
+}
+
+# The Windows part runs beside the sanitized one when both run, in that
+# order.
+beside=""
+seen_sanitized=""
+for part in "${parts[@]}"; do
+   case "$part" in
+      sanitized) seen_sanitized=1 ;;
+      windows) [ -z "$seen_sanitized" ] || beside=windows ;;
+   esac
+done
+test_jobs=$jobs
 failed=0
 for part in "${parts[@]}"; do
-   echo "== $part"
-   t0=$SECONDS
-   rm -f "$logs/tests.cpu"
-   if "part_$part"; then
-      result=passed
+   if [ "$part" = "$beside" ]; then
+      wait "$beside_pid" || failed=1
+      cat "$logs/$part.out"
    else
-      result=FAILED
-      failed=1
+      if [ "$part" = sanitized ] && [ -n "$beside" ]; then
+         (test_jobs=1; run_part "$beside") >"$logs/$beside.out" 2>&1 &
+         beside_pid=$!
+      fi
+      run_part "$part" || failed=1
    fi
-   summary+=("$(printf '%-10s %-7s %4ds   tests: %ss of CPU' "$part" "$result" $((SECONDS - t0)) \
-                "$(cat "$logs/tests.cpu" 2>/dev/null || echo -)")")
+   summary+=("$(cat "$logs/$part.summary")")
 done
 if [ -n "${builder[rest]:-}" ]; then
    echo "== benchmarks (the rest of the plain build)"
@@ -240,6 +268,9 @@ if [ -n "${builder[rest]:-}" ]; then
    summary+=("$(printf '%-10s %-7s %4ds' benchmarks "$result" $((SECONDS - t0)))")
 fi
 
+for b in "${builder[@]}"; do
+   wait "$b"   # reaped: their CPU time counts in the whole run's
+done
 cpu=""
 for b in deps windeps plain sanitized windows rest; do
    if [ -f "$logs/$b.cpu" ]; then
