@@ -4,7 +4,9 @@
  *  to 60 s for a child window of class "sspreview", writes "child W H X Y
  *  VISIBLE" with the child's client size and position in the host once the
  *  child fills the host's client area, is shown and its thread answers
- *  messages (or, after 60 s, as it is then), then destroys the host and
+ *  messages (or, after 60 s, as it is then), and "at X Y" with the screen
+ *  position of the child's client area; then waits (serving its messages)
+ *  until the file REPORT.end exists, 120 s at most, destroys the host and
  *  writes "destroyed".
  *  Exit code 0 when the child appeared, 1 when it did not, 2 on bad use.
  */
@@ -101,6 +103,16 @@ int main(int argc, char **argv)
    snprintf(line, sizeof(line), "child %ld %ld %ld %ld %d", client.right, client.bottom,
             place.left, place.top, IsWindowVisible(child) ? 1 : 0);
    report(out, line);
+   POINT origin = { 0, 0 };
+   ClientToScreen(child, &origin);
+   snprintf(line, sizeof(line), "at %ld %ld", origin.x, origin.y);
+   report(out, line);
+
+   char end[1024];
+   snprintf(end, sizeof(end), "%s.end", out);
+   for (int waited = 0; waited < 120000 && GetFileAttributesA(end) == INVALID_FILE_ATTRIBUTES;
+        waited += 50)
+      pump_for(50);
 
    DestroyWindow(host);
    report(out, "destroyed");
