@@ -733,15 +733,43 @@ TEST_F(Windows, SettingsDialogIsOwnedByTheGivenWindow)
 }
 
 /* The preview in a host's pane: a child window of class "sspreview" that
- * covers the pane, shows the scene through the palette and cycles, and
- * ends with 0 when the host destroys the pane. With the heap above 4 GB
- * (the variant) the pictures lie above it, and the same holds. */
-TEST_F(Windows, PreviewShowsTheSceneInTheHostAndEndsWithIt)
+ * covers the pane, is shown and answers messages, and ends with 0 when the
+ * host destroys the pane. (Wine puts on the screen nothing that one
+ * process draws in a child of another's window: the pictures are read
+ * back from the preview's window of its own, below.) */
+TEST_F(Windows, PreviewFillsTheHostAndEndsWithIt)
+{
+   std::string report = tmp + "/host.txt";
+   pid_t host = start({ HOST, "200", "150", wine_path(report) });
+   std::string hwnd = wait_line(report, "host ");
+   ASSERT_FALSE(hwnd.empty()) << read_file(report);
+
+   pid_t saver = start({ SCR, "/p", hwnd });
+   std::string at = wait_line(report, "at ");
+   if (at.empty())
+      at = wait_line(report, "at ");
+   write_file(report + ".end", "");
+   int code = -1;
+   ASSERT_TRUE(wait_process(host, 90000, &code)) << read_file(report);
+   EXPECT_EQ(code, 0) << read_file(report);
+   std::vector<std::string> lines = lines_of(read_file(report));
+   EXPECT_NE(std::find(lines.begin(), lines.end(), "child 200 150 0 0 1"), lines.end()) << read_file(report);
+   EXPECT_NE(std::find(lines.begin(), lines.end(), "destroyed"), lines.end());
+
+   ASSERT_TRUE(wait_process(saver, 30000, &code)) << "the preview outlived its host";
+   EXPECT_EQ(code, 0);
+}
+
+/* The preview without a pane: a window of its own whose client area is
+ * 256 x 256 shows the scene through the palette and cycles; closing it
+ * ends the preview with 0. With the heap above 4 GB (the variant) the
+ * pictures lie above it, and the same holds. */
+TEST_F(Windows, PreviewShowsTheSceneThroughThePaletteAndCycles)
 {
    settings(peace_on_circles);
    picture pic;
    std::string pal;
-   render(&pic, &pal, "", 200, 150);
+   render(&pic, &pal, "", 256, 256);
    const struct {
       const char *name;
       std::vector<std::string> program;
@@ -749,35 +777,30 @@ TEST_F(Windows, PreviewShowsTheSceneInTheHostAndEndsWithIt)
 
    for (const auto &run : runs) {
       SCOPED_TRACE(run.name);
-      std::string report = tmp + "/host-" + std::to_string(&run - runs) + ".txt";
-      pid_t host = start({ HOST, "200", "150", wine_path(report) });
-      std::string hwnd = wait_line(report, "host ");
-      ASSERT_FALSE(hwnd.empty()) << read_file(report);
-
+      std::string report = tmp + "/own-" + std::to_string(&run - runs) + ".txt";
+      pid_t host = start({ HOST, "--own", wine_path(report) });
       std::vector<std::string> argv = run.program;
       argv.push_back("/p");
-      argv.push_back(hwnd);
       pid_t saver = start(argv);
-      std::string at = wait_line(report, "at ");
-      if (at.empty())
-         at = wait_line(report, "at ");
-      std::vector<std::string> lines = lines_of(read_file(report));
-      EXPECT_NE(std::find(lines.begin(), lines.end(), "child 200 150 0 0 1"), lines.end()) << read_file(report);
-      int x = -1, y = -1;
-      ASSERT_EQ(sscanf(at.c_str(), "%d %d", &x, &y), 2) << read_file(report);
+      std::string own = wait_line(report, "own ");
+      if (own.empty())
+         own = wait_line(report, "own ");
+      int w = -1, h = -1, x = -1, y = -1;
+      ASSERT_EQ(sscanf(own.c_str(), "%d %d %d %d", &w, &h, &x, &y), 4) << read_file(report);
+      EXPECT_EQ(w, 256);
+      EXPECT_EQ(h, 256);
 
       int first = wait_for_scene(saver, pic, pal, -1, x, y);
-      EXPECT_GE(first, 0) << "the pane never showed the rendered scene: " << seen;
-      if (first >= 0)
+      EXPECT_GE(first, 0) << "the window never showed the rendered scene: " << seen;
+      if (first >= 0) {
          EXPECT_GE(wait_for_scene(saver, pic, pal, first, x, y), 0) << "the palette did not move on: " << seen;
+      }
 
       write_file(report + ".end", "");
       int code = -1;
       ASSERT_TRUE(wait_process(host, 90000, &code)) << read_file(report);
       EXPECT_EQ(code, 0) << read_file(report);
-      lines = lines_of(read_file(report));
-      EXPECT_NE(std::find(lines.begin(), lines.end(), "destroyed"), lines.end());
-      ASSERT_TRUE(wait_process(saver, 30000, &code)) << "the preview outlived its host";
+      ASSERT_TRUE(wait_process(saver, 30000, &code)) << "the preview outlived its window";
       EXPECT_EQ(code, 0) << "3 means the heap could not be placed above 4 GB";
    }
 }
