@@ -4,7 +4,6 @@
  */
 #include "app/modes.h"
 #include "app/run.h"
-#include "app/saver.h"
 #include "platform/signals.h"
 #include "settings/config.h"
 

@@ -7,10 +7,8 @@
 #include "platform/win32/dib.h"
 #include "platform/win32/span.h"
 
-#include <string.h>
-
 static HWND volatile span_window;   /* read by the window's own thread too */
-static dib8 span_dib;              /* the picture */
+static dib8 span_dib;                /* the picture */
 static volatile LONG span_display_changed;
 static POINT span_reference;             /* the pointer when first heard of */
 static volatile LONG span_reference_set;

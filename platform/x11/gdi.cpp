@@ -4,7 +4,6 @@
  * one request.
  */
 #include "platform/convert.h"
-#include "platform/winapi.h"
 #include "platform/x11/dc.h"
 #include "platform/x11/display.h"
 
