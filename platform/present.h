@@ -18,10 +18,16 @@
 enum {
    PRESENT_FULL_SCREEN,   /* every monitor, the keyboard and the pointer taken */
    PRESENT_WINDOW,        /* a window that a host hands over (0: the root) */
-   PRESENT_OWN_WINDOW,    /* a resizable window of our own */
+   PRESENT_OWN_WINDOW,    /* a window of our own: resizable, or of a fixed size
+                           * (PRESENT_FIXED_SIZE) */
    PRESENT_BACKGROUND     /* every monitor's background, beneath all windows;
                            * no input taken, the pointer left alone */
 };
+
+/* PRESENT_FIXED_SIZE: the window argument of open that asks PRESENT_OWN_WINDOW
+ * for a w x h window (client area) that cannot be resized; 0 asks for a
+ * resizable one of the presenter's own first size. w and h below 65536. */
+#define PRESENT_FIXED_SIZE(w, h) (((unsigned long)(w) << 16) | (unsigned long)(h))
 
 /* The events a presenter reports (present_events), as bits. */
 #define PRESENT_INPUT    1    /* a key, a button, scrolling or pointer motion */
@@ -49,7 +55,8 @@ struct presenter {
    int (*available)(void);
 
    /* open: covers the target (PRESENT_*); window is the host's window id
-    * for PRESENT_WINDOW, title names a window of our own. 0 on success;
+    * for PRESENT_WINDOW, PRESENT_FIXED_SIZE or 0 for PRESENT_OWN_WINDOW,
+    * title names a window of our own. 0 on success;
     * otherwise one line in why: -1 without a display, -2 when window names
     * none, 1 when the target cannot show the picture. */
    int (*open)(int target, unsigned long window, const char *title, char *why, int why_size);

@@ -1,5 +1,5 @@
 /* System services the program uses beyond the Win32 subset: the data
- * folder, files, the process, the library's timer.
+ * folder, files, the process.
  *
  * Paths are in the library's text format, as its own file functions take
  * them (on Windows UTF-8, handed to the system's wide calls), so that a
@@ -23,10 +23,6 @@ const char *app_data_folder(void);
  * the umask); 0 on success, -1 when it exists or cannot be made. */
 int create_folder(const char *path);
 
-/* install_timer_without_hardware: install_timer that also works for a
- * library started with SYSTEM_NONE, so that rest() really sleeps; 0 on
- * success. */
-int install_timer_without_hardware(void);
 
 /* path_entry_state: 0 when path names no entry at all, 1 when it names one
  * (file, folder or link, dangling ones too), -1 when that cannot be told

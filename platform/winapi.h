@@ -24,71 +24,27 @@
 /* ---- Types ---- */
 
 typedef int BOOL;                  /* truth value: TRUE or FALSE */
-typedef unsigned int UINT;         /* message numbers, timer periods */
+typedef unsigned int UINT;         /* message numbers */
 typedef uint32_t DWORD;            /* styles, error codes, times */
 typedef uint16_t WORD;             /* the halves of a WPARAM */
 typedef uintptr_t WPARAM;          /* first message parameter */
 typedef intptr_t LPARAM;           /* second message parameter */
-typedef intptr_t LRESULT;          /* a window procedure's result */
+typedef intptr_t LRESULT;          /* a message's result */
 typedef intptr_t INT_PTR;          /* a dialog procedure's result */
 typedef void *HANDLE;              /* a kernel object (the mutex) */
 typedef void *HINSTANCE;           /* the program instance */
 typedef unsigned long HWND;        /* a window: an X window id here; 0 is none */
 typedef const char *LPCSTR;        /* a text, or an integer resource id */
-typedef uint16_t ATOM;             /* a registered window class */
-typedef struct hdc_state *HDC;     /* a window's drawing state during a paint */
-typedef void *HICON;               /* an icon (only the system's default) */
-typedef void *HCURSOR;             /* a cursor (only the system's arrow) */
-typedef void *HBRUSH;              /* a background brush (only none) */
-typedef void *HMENU;               /* a menu (only none) */
 struct bitmap_resource;
 typedef const bitmap_resource *HBITMAP;   /* a compiled-in picture; NULL is none */
 
-/* A window procedure; a dialog procedure; a timer procedure (never called). */
-typedef LRESULT (*WNDPROC)(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+/* A dialog procedure. */
 typedef INT_PTR (*DLGPROC)(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
-typedef void (*TIMERPROC)(HWND window, UINT message, uintptr_t id, DWORD time);
 
 /* A rectangle in pixels, right and bottom exclusive. */
 typedef struct RECT {
    long left, top, right, bottom;
 } RECT;
-
-/* A point in pixels. */
-typedef struct POINT {
-   long x, y;
-} POINT;
-
-/* One message taken from the queue. */
-typedef struct MSG {
-   HWND hwnd;
-   UINT message;
-   WPARAM wParam;
-   LPARAM lParam;
-   DWORD time;
-   POINT pt;
-} MSG;
-
-/* A window class: its procedure and name (the rest is accepted and kept). */
-typedef struct WNDCLASSA {
-   UINT style;
-   WNDPROC lpfnWndProc;
-   int cbClsExtra;
-   int cbWndExtra;
-   HINSTANCE hInstance;
-   HICON hIcon;
-   HCURSOR hCursor;
-   HBRUSH hbrBackground;
-   LPCSTR lpszMenuName;
-   LPCSTR lpszClassName;
-} WNDCLASSA;
-
-/* What BeginPaint hands out: the drawing state and the area to paint. */
-typedef struct PAINTSTRUCT {
-   HDC hdc;
-   BOOL fErase;
-   RECT rcPaint;
-} PAINTSTRUCT;
 
 /* ---- Constants and macros ---- */
 
@@ -100,7 +56,6 @@ typedef struct PAINTSTRUCT {
 
 #define ERROR_ALREADY_EXISTS 183   /* CreateMutexA met another holder */
 
-#define WS_OVERLAPPED      0x00000000u   /* top-level window */
 #define WS_POPUP           0x80000000u   /* pop-up window (dialogs) */
 #define WS_CHILD           0x40000000u   /* child of its parent */
 #define WS_VISIBLE         0x10000000u   /* shown at once */
@@ -124,20 +79,8 @@ typedef struct PAINTSTRUCT {
 #define SS_TYPEMASK        0x1Fu   /* the static kind bits */
 #define CBS_DROPDOWNLIST   0x3u    /* drop-down list without edit field */
 
-#define CS_VREDRAW         0x0001  /* repaint whole on height change */
-#define CS_HREDRAW         0x0002  /* repaint whole on width change */
-#define SW_SHOW            5       /* ShowWindow: show */
-#define IDI_APPLICATION    MAKEINTRESOURCEA(32512)   /* the default icon */
-#define IDC_ARROW          MAKEINTRESOURCEA(32512)   /* the arrow cursor */
-
-#define WM_CREATE          0x0001  /* window being created */
-#define WM_DESTROY         0x0002  /* window destroyed */
-#define WM_PAINT           0x000F  /* window needs painting */
-#define WM_CLOSE           0x0010  /* user asked to close */
-#define WM_QUIT            0x0012  /* the message loop ends */
 #define WM_INITDIALOG      0x0110  /* dialog about to be shown */
 #define WM_COMMAND         0x0111  /* control notification: id, code */
-#define WM_TIMER           0x0113  /* timer tick: wParam is the id */
 #define BM_GETCHECK        0x00F0  /* button: check state */
 #define BM_SETCHECK        0x00F1  /* button: set check state */
 #define STM_SETIMAGE       0x0172  /* static: show a picture */
@@ -166,91 +109,10 @@ DWORD GetLastError(void);
 /* ReleaseMutex: gives the lock up; TRUE when the handle owned it. */
 BOOL ReleaseMutex(HANDLE mutex);
 
-/* ---- Windows, messages, timers, painting ---- */
+/* ---- Windows ---- */
 
 /* GetActiveWindow: the process's active window; a new process has none (0). */
 HWND GetActiveWindow(void);
-
-/* GetDesktopWindow: the root window of the display; 0 without a display. */
-HWND GetDesktopWindow(void);
-
-/* RegisterClassA: records a window class by name; 0 when the table is full or
- * the class has no name or procedure. */
-ATOM RegisterClassA(const WNDCLASSA *wc);
-
-/* LoadIconA, LoadCursorA: the default icon and arrow cursor (instance NULL). */
-HICON LoadIconA(HINSTANCE instance, LPCSTR name);
-HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
-
-/* GetClientRect: (0, 0, width, height) of the window; FALSE, zeroed, when
- * there is no display or no such window. */
-BOOL GetClientRect(HWND window, RECT *rect);
-
-/* CreateWindowExA: an unmapped window of a registered class at (x, y) of
- * parent, w x h; without parent a top-level window titled title that the user
- * can close. WM_CREATE arrives before it returns (-1 there destroys it); 0 on
- * failure (no display, unknown class, parent that names no window). */
-HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD style,
-                     int x, int y, int w, int h, HWND parent, HMENU menu,
-                     HINSTANCE instance, void *param);
-
-/* DestroyWindow: destroys the window; WM_DESTROY follows through the loop. */
-BOOL DestroyWindow(HWND window);
-
-/* ShowWindow: maps the window (any command but 0); whether it was visible. */
-BOOL ShowWindow(HWND window, int command);
-
-/* UpdateWindow: sends WM_PAINT at once when the window needs painting, as a
- * new window does. */
-BOOL UpdateWindow(HWND window);
-
-/* InvalidateRect: the whole window needs a paint (rect ignored, nothing
- * erased); repeated requests make one WM_PAINT. */
-BOOL InvalidateRect(HWND window, const RECT *rect, BOOL erase);
-
-/* BeginPaint, EndPaint: the window's drawing state for one paint; BeginPaint
- * marks it painted, EndPaint sends what was drawn. */
-HDC BeginPaint(HWND window, PAINTSTRUCT *ps);
-BOOL EndPaint(HWND window, const PAINTSTRUCT *ps);
-
-/* SetTimer, KillTimer: WM_TIMER with wParam id about every period ms (at least
- * 1) until killed; never more than one tick queued; no timer procedures. */
-uintptr_t SetTimer(HWND window, uintptr_t id, UINT period, TIMERPROC proc);
-BOOL KillTimer(HWND window, uintptr_t id);
-
-/* GetMessageA: waits for the thread's next message (filters must be 0):
- * posted ones, then quit, paint, timer. 0, with the code in wParam, after
- * PostQuitMessage; a lost display sends every window WM_DESTROY. */
-BOOL GetMessageA(MSG *msg, HWND window, UINT first, UINT last);
-
-/* TranslateMessage: no keyboard messages exist; always FALSE. */
-BOOL TranslateMessage(const MSG *msg);
-
-/* DispatchMessageA: calls msg->hwnd's procedure; 0 when the window is gone. */
-LRESULT DispatchMessageA(const MSG *msg);
-
-/* SendMessageA: calls the window's procedure directly. */
-LRESULT SendMessageA(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-
-/* DefWindowProcA: WM_PAINT validates the window, WM_CLOSE destroys it; else 0. */
-LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-
-/* PostQuitMessage: GetMessageA returns 0 with code once earlier posts are taken. */
-void PostQuitMessage(int code);
-
-/* ---- Allegro's GDI helpers (Allegro's own on Windows) ---- */
-
-/* set_gdi_color_format: lays out true-colour pixels as the window system does
- * (red, green, blue from the high bits down); call before creating bitmaps. */
-void set_gdi_color_format(void);
-
-/* set_palette_to_hdc: realises pal (0..63, bytes read as signed and clamped)
- * on the device. */
-void set_palette_to_hdc(HDC dc, const RGB *pal);
-
-/* draw_to_hdc: the whole of bmp at (x, y) of the window; 8-bit indices go
- * through the current palette, scaled to 0..255 as the library scales them. */
-void draw_to_hdc(HDC dc, BITMAP *bmp, int x, int y);
 
 /* ---- Dialogs and bitmap resources ---- */
 

@@ -1,5 +1,6 @@
 /* The preview end to end: the real program in a window of another program
- * on a private X server, read back from the screen.
+ * (the host's pane, which it draws in) on a private X server, read back
+ * from the screen.
  */
 #include <gtest/gtest.h>
 
@@ -42,54 +43,6 @@ std::vector<unsigned long> children_of(const std::string &display, unsigned long
    }
    XCloseDisplay(d);
    return list;
-}
-
-/* wait_new_child:
- *  A child of win that was not in before, once it is viewable; 0 (what
- *  was seen in *seen) if none comes within the deadline or the program
- *  pid ends first.
- */
-unsigned long wait_new_child(const std::string &display, unsigned long win,
-                             const std::vector<unsigned long> &before, pid_t pid,
-                             std::string *seen)
-{
-   unsigned long found = 0;
-   bool ended = false;
-   wait_for([&](std::string *note) {
-               int unmapped = 0;
-               for (unsigned long c : children_of(display, win)) {
-                  bool old = false;
-                  for (unsigned long b : before)
-                     old = old || (b == c);
-                  if (old)
-                     continue;
-                  Display *d = XOpenDisplay(display.c_str());
-                  XWindowAttributes attr;
-                  bool viewable = d && XGetWindowAttributes(d, (Window)c, &attr) && attr.map_state == IsViewable;
-                  if (d)
-                     XCloseDisplay(d);
-                  if (viewable) {
-                     found = c;
-                     return true;
-                  }
-                  unmapped++;
-               }
-               if (process_ended(pid, "the program", note))
-                  return ended = true;
-               *note = unmapped ? "a new child window, not yet viewable" : "no new child window";
-               return false;
-            }, DEADLINE_MS, seen);
-   return ended ? 0 : found;
-}
-
-void window_origin(const std::string &display, unsigned long win, int *x, int *y)
-{
-   Display *d = XOpenDisplay(display.c_str());
-   ASSERT_NE(d, nullptr);
-   Window root;
-   unsigned w, h, border, depth;
-   ASSERT_TRUE(XGetGeometry(d, (Window)win, &root, x, y, &w, &h, &border, &depth));
-   XCloseDisplay(d);
 }
 
 /* The scene the program builds at a size with the settings in appdata:
@@ -219,14 +172,43 @@ class PreviewEndToEnd : public ::testing::Test {
    }
 
    /* start_host:
-    *  A window of another program, mapped; its id through *win.
+    *  A plain window of another program (a child process of this test
+    *  that makes it, maps it and then only waits), as a host's pane; its
+    *  id through *win.
     */
    pid_t start_host(unsigned long *win)
    {
-      pid_t pid = start({ "xmessage", "-geometry", "210x150+20+30", "-title", HOST_TITLE,
-                          "host" }, env());
-      *win = x_wait_window(server.display, HOST_TITLE, DEADLINE_MS);
+      int fds[2];
+      *win = 0;
+      if (pipe(fds) != 0) {
+         ADD_FAILURE() << "no pipe";
+         return -1;
+      }
+      pid_t pid = fork();
+      if (pid == 0) {
+         close(fds[0]);
+         Display *d = XOpenDisplay(server.display.c_str());
+         if (!d)
+            _exit(1);
+         Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 20, 30, 210, 150, 0, 0, 0);
+         XStoreName(d, w, HOST_TITLE);
+         XMapWindow(d, w);
+         XSync(d, False);
+         unsigned long id = (unsigned long)w;
+         if (write(fds[1], &id, sizeof(id)) != (ssize_t)sizeof(id))
+            _exit(1);
+         for (;;)
+            pause();
+      }
+      close(fds[1]);
+      unsigned long id = 0;
+      if (pid > 0 && read(fds[0], &id, sizeof(id)) == (ssize_t)sizeof(id))
+         *win = id;
+      close(fds[0]);
+      EXPECT_GT(pid, 0);
       EXPECT_NE(*win, 0u);
+      if (pid > 0)
+         started.push_back(pid);
       return pid;
    }
 
@@ -247,6 +229,25 @@ class PreviewEndToEnd : public ::testing::Test {
 
    /* What the last wait saw, for the failure message. */
    std::string seen;
+
+   /* wait_drawn:
+    *  Waits until program pid has drawn in the w x h window win (black
+    *  before): false, with what was seen, when it does not or ends first.
+    */
+   bool wait_drawn(pid_t pid, unsigned long win, int w, int h)
+   {
+      bool ended = false;
+      bool drawn = wait_for([&](std::string *note) {
+                               for (uint32_t px : grab(win, w, h))
+                                  if ((px & 0xFFFFFF) != 0)
+                                     return true;
+                               if (process_ended(pid, "the program", note))
+                                  return ended = true;
+                               *note = "the window is all black";
+                               return false;
+                            }, DEADLINE_MS, &seen);
+      return drawn && !ended;
+   }
 
    /* expect_live_scene:
     *  The window of program pid shows the scene through a rotation of its
@@ -292,7 +293,7 @@ class PreviewEndToEnd : public ::testing::Test {
    }
 };
 
-TEST_F(PreviewEndToEnd, LiveSceneInChildCoveringHostPane)
+TEST_F(PreviewEndToEnd, LiveSceneCoversHostPane)
 {
    unsigned long host;
    start_host(&host);
@@ -300,22 +301,13 @@ TEST_F(PreviewEndToEnd, LiveSceneInChildCoveringHostPane)
    unsigned long host_parent;
    ASSERT_TRUE(x_window_geometry(server.display, host, &host_w, &host_h, &host_parent));
    std::vector<unsigned long> before = children_of(server.display, host);
+   std::vector<unsigned long> top_before = children_of(server.display, 0);
 
    pid_t preview = start_preview("/p " + std::to_string(host), env());
-   unsigned long child = wait_new_child(server.display, host, before, preview, &seen);
-   ASSERT_NE(child, 0u) << "no preview window inside the host: " << seen;
-
-   int w, h, x, y;
-   unsigned long parent;
-   ASSERT_TRUE(x_window_geometry(server.display, child, &w, &h, &parent));
-   window_origin(server.display, child, &x, &y);
-   EXPECT_EQ(parent, host);
-   EXPECT_EQ(x, 0);
-   EXPECT_EQ(y, 0);
-   EXPECT_EQ(w, host_w);
-   EXPECT_EQ(h, host_h);
-
-   expect_live_scene(preview, child, w, h);
+   expect_live_scene(preview, host, host_w, host_h);
+   /* the pane itself shows it: no window of our own, in it or beside it */
+   EXPECT_EQ(children_of(server.display, host), before);
+   EXPECT_EQ(children_of(server.display, 0), top_before);
 
    ASSERT_EQ(run_process({ "xdotool", "windowkill", std::to_string(host) }, env(), DEADLINE_MS), 0);
    EXPECT_EQ(finished(preview), 0);
@@ -334,9 +326,8 @@ TEST_F(PreviewEndToEnd, EndsWithZeroWhenHostWindowGoes)
       SCOPED_TRACE(c.name);
       unsigned long host;
       pid_t host_pid = start_host(&host);
-      std::vector<unsigned long> before = children_of(server.display, host);
       pid_t preview = start_preview("/p:" + std::to_string(host), env());
-      ASSERT_NE(wait_new_child(server.display, host, before, preview, &seen), 0u) << seen;
+      ASSERT_TRUE(wait_drawn(preview, host, 210, 150)) << seen;
 
       if (c.way == XDOTOOL_KILL) {
          ASSERT_EQ(run_process({ "xdotool", "windowkill", std::to_string(host) }, env(),
@@ -418,9 +409,8 @@ TEST_F(PreviewEndToEnd, LostDisplayEndsPreview)
 {
    unsigned long host;
    start_host(&host);
-   std::vector<unsigned long> before = children_of(server.display, host);
    pid_t preview = start_preview("/p " + std::to_string(host), env());
-   ASSERT_NE(wait_new_child(server.display, host, before, preview, &seen), 0u) << seen;
+   ASSERT_TRUE(wait_drawn(preview, host, 210, 150)) << seen;
 
    xvfb_stop(&server);
    EXPECT_EQ(finished(preview), 1) << "the preview must end with 1, not hang or abort";
@@ -436,15 +426,8 @@ TEST_F(PreviewEndToEnd, FullScreenSaverDoesNotBlockPreview)
    pid_t saver = start_preview("/s", saver_env);
    unsigned long host;
    start_host(&host);
-   std::vector<unsigned long> before = children_of(server.display, host);
    pid_t preview = start_preview("/p " + std::to_string(host), env());
-   unsigned long child = wait_new_child(server.display, host, before, preview, &seen);
-   ASSERT_NE(child, 0u) << seen;
-   int w, h;
-   unsigned long parent;
-   ASSERT_TRUE(x_window_geometry(server.display, child, &w, &h, &parent));
-
-   expect_live_scene(preview, child, w, h);
+   expect_live_scene(preview, host, 210, 150);
 
    ASSERT_EQ(run_process({ "xdotool", "windowkill", std::to_string(host) }, env(), DEADLINE_MS), 0);
    EXPECT_EQ(finished(preview), 0);

@@ -1,8 +1,8 @@
 /* The palette's pace and its blending on the screen of real runs on Xvfb:
  * in host mode the step shown follows the wall clock at the speed set (by
  * flag or settings file, out-of-range values repaired), in the full-screen
- * mode the steps shown between two reads follow it by the run's own
- * clock, and with smooth the frames between two steps show the linear
+ * mode and the preview the steps shown between two reads follow it by the
+ * run's own clock, and with smooth the frames between two steps show the linear
  * blend of the two at 8 bits a channel, most of them colours that neither
  * step shows.
  */
@@ -214,6 +214,8 @@ protected:
       return ok;
    }
 
+   void expect_steps_follow_speed(int speed);
+
    /* expect_blended_reads: reads pid's screen (timed by clock) READS
     * times, at least READ_GAP_MS apart, while pid runs. Every read must
     * be some step blended a fraction of the way to the next, as explain
@@ -330,9 +332,53 @@ TEST_P(FullScreenSpeed, StepsBetweenTwoReadsFollowTheSpeed)
    const speed_case &c = GetParam();
    pid_t pid = start({ "/s" }, c.ini);
    ASSERT_TRUE(wait_scene(pid));
+   expect_steps_follow_speed(c.speed);
+}
 
+const speed_case full_screen_cases[] = {
+   { "File25", {}, "speed = 25\n", 25 },
+   { "File400", {}, "speed = 400\n", 400 },
+   { "FileAboveRange", {}, "speed = 100000\n", 400 },
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FullScreenSpeed, ::testing::ValuesIn(full_screen_cases),
+                         [](const ::testing::TestParamInfo<speed_case> &i) { return std::string(i.param.name); });
+
+class PreviewSpeed : public Speed, public ::testing::WithParamInterface<speed_case> {};
+
+/* The preview, in a pane that is the whole screen (the root window), cycles
+ * at the speed set as the full-screen mode does: the steps between two
+ * reads follow it by the run's own clock. */
+TEST_P(PreviewSpeed, StepsBetweenTwoReadsFollowTheSpeed)
+{
+   const speed_case &c = GetParam();
+   Display *d = XOpenDisplay(server.display.c_str());
+   ASSERT_NE(d, nullptr);
+   unsigned long root = DefaultRootWindow(d);
+   XCloseDisplay(d);
+   pid_t pid = start({ "/p", std::to_string(root) }, c.ini);
+   ASSERT_TRUE(wait_scene(pid));
+   expect_steps_follow_speed(c.speed);
+}
+
+const speed_case preview_cases[] = {
+   { "File25", {}, "speed = 25\n", 25 },
+   { "File100", {}, "speed = 100\n", 100 },
+   { "File400", {}, "speed = 400\n", 400 },
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, PreviewSpeed, ::testing::ValuesIn(preview_cases),
+                         [](const ::testing::TestParamInfo<speed_case> &i) { return std::string(i.param.name); });
+
+/* expect_steps_follow_speed:
+ *  For the run showing the scene: pairs of reads of the screen, most of a
+ *  turn apart, whose steps between them follow speed by the run's own
+ *  clock (see FullScreenSpeed).
+ */
+void Speed::expect_steps_follow_speed(int speed)
+{
    /* most of a turn apart, at most 1.5 s */
-   const long long apart = std::min(1500LL, 150LL * 100000 / (23LL * c.speed));
+   const long long apart = std::min(1500LL, 150LL * 100000 / (23LL * speed));
    int pairs = 0, exact = 0;
    std::string seen;
    EXPECT_TRUE(wait_for([&](std::string *note) {
@@ -346,9 +392,9 @@ TEST_P(FullScreenSpeed, StepsBetweenTwoReadsFollowTheSpeed)
       int ka = scene_step(scene, a.px, W, 0, 0), kb = scene_step(scene, b.px, W, 0, 0);
       EXPECT_TRUE(ka >= 0 && kb >= 0) << "a read without a whole step: " << ka << ", " << kb;
       int moved = ((kb - ka) % 256 + 256) % 256;
-      long long least = (b.t0 - a.t1) * 23 * c.speed / 100000;
-      long long most = ((b.t1 - a.t0) * 23 * c.speed + 99999) / 100000;
-      long long slack = (LATE_MS * 23LL * c.speed + 99999) / 100000;
+      long long least = (b.t0 - a.t1) * 23 * speed / 100000;
+      long long most = ((b.t1 - a.t0) * 23 * speed + 99999) / 100000;
+      long long slack = (LATE_MS * 23LL * speed + 99999) / 100000;
       EXPECT_TRUE(moved >= least - slack && moved <= most + slack)
          << moved << " steps in " << (b.t0 - a.t1) << ".." << (b.t1 - a.t0) << " ms";
       pairs++;
@@ -357,15 +403,6 @@ TEST_P(FullScreenSpeed, StepsBetweenTwoReadsFollowTheSpeed)
       return (pairs >= 3 && exact >= 1) || ::testing::Test::HasFailure();
    }, 90000, &seen)) << seen;
 }
-
-const speed_case full_screen_cases[] = {
-   { "File25", {}, "speed = 25\n", 25 },
-   { "File400", {}, "speed = 400\n", 400 },
-   { "FileAboveRange", {}, "speed = 100000\n", 400 },
-};
-
-INSTANTIATE_TEST_SUITE_P(Cases, FullScreenSpeed, ::testing::ValuesIn(full_screen_cases),
-                         [](const ::testing::TestParamInfo<speed_case> &i) { return std::string(i.param.name); });
 
 /* With smooth, every read is explained by a step blended some fraction of
  * the way to the next at 8 bits a channel, with the step the clock gives;

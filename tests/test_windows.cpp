@@ -1,8 +1,7 @@
 /* The Windows build end to end under Wine on a private Xvfb: lumidaisy.scr
  * in its three modes, driven with real input (xdotool) and read back from
  * the X screen, with small Windows programs where only Windows can look
- * (the dialog's controls, the preview host, the preview's pixels in
- * process, the heap above 4 GB).
+ * (the dialog's controls, the preview's host, the heap above 4 GB).
  */
 #include "tests/support/bmp8.h"
 #include "tests/support/evidence.h"
@@ -36,7 +35,6 @@ const std::string WIN_DIR = LUMIDAISY_WIN_DIR;
 const std::string SCR = WIN_DIR + "/lumidaisy.scr";
 const std::string HOST = WIN_DIR + "/tests/win/preview_host.exe";
 const std::string PROBE = WIN_DIR + "/tests/win/dialog_probe.exe";
-const std::string PAINT = WIN_DIR + "/tests/win/preview_paint.exe";
 const std::string VARIANT = WIN_DIR + "/tests/win/lumidaisy_variant.exe";
 const std::string FRONT = WIN_DIR + "/tests/win/front_probe.exe";
 const std::string VERSION_PROBE = WIN_DIR + "/tests/win/version_probe.exe";
@@ -215,13 +213,14 @@ protected:
       return ::testing::AssertionSuccess();
    }
 
-   /* The scene at the screen's size as the render tool builds it from the
-    * same settings file (in the Linux folder appdata, by default the
-    * prefix's AppData\Roaming), and its palette as built. */
-   void render(picture *pic, std::string *raw_palette, const std::string &appdata = "")
+   /* The scene at the screen's size (or w x h) as the render tool builds
+    * it from the same settings file (in the Linux folder appdata, by
+    * default the prefix's AppData\Roaming), and its palette as built. */
+   void render(picture *pic, std::string *raw_palette, const std::string &appdata = "", int w = W,
+               int h = H)
    {
       std::string out, bmp = tmp + "/render.bmp", pal = tmp + "/render.pal";
-      int code = run_process({ LUMIDAISY_RENDER_BIN, "--size", std::to_string(W) + "x" + std::to_string(H),
+      int code = run_process({ LUMIDAISY_RENDER_BIN, "--size", std::to_string(w) + "x" + std::to_string(h),
                                "--palette-out", pal, bmp },
                              { "APPDATA=" + (appdata.empty() ? wine_roaming_folder(prefix) : appdata) }, 600000,
                              &out);
@@ -233,12 +232,13 @@ protected:
 
    /* shown_step:
     *  The number of cycling steps k (0..255, direction 1) for which every
-    *  pixel on the screen is the scene's colour; -1 when there is none.
+    *  pixel on the screen (or of its pic-sized block at x, y) is the
+    *  scene's colour; -1 when there is none.
     */
-   int shown_step(const picture &pic, const std::string &raw_palette)
+   int shown_step(const picture &pic, const std::string &raw_palette, int x = 0, int y = 0)
    {
       std::vector<uint32_t> px;
-      if (!x_grab(server.display, 0, 0, 0, W, H, &px))
+      if (!x_grab(server.display, 0, x, y, pic.w, pic.h, &px))
          return -1;
       const unsigned char *raw = (const unsigned char *)raw_palette.data();
       for (int k = 0; k < 256; k++) {
@@ -258,12 +258,13 @@ protected:
     */
    std::string seen;
 
-   int wait_for_scene(pid_t saver, const picture &pic, const std::string &raw_palette, int other_than = -1)
+   int wait_for_scene(pid_t saver, const picture &pic, const std::string &raw_palette, int other_than = -1,
+                      int x = 0, int y = 0)
    {
       int k = -1, code = -1;
       bool ended = false;
       bool shown = wait_for([&](std::string *note) {
-                               k = shown_step(pic, raw_palette);
+                               k = shown_step(pic, raw_palette, x, y);
                                if (k >= 0 && k != other_than)
                                   return true;
                                if (!process_running(saver, &code)) {
@@ -731,6 +732,11 @@ TEST_F(Windows, SettingsDialogIsOwnedByTheGivenWindow)
    EXPECT_EQ(code, 2);
 }
 
+/* The preview in a host's pane: a child window of class "sspreview" that
+ * covers the pane, is shown and answers messages, and ends with 0 when the
+ * host destroys the pane. (Wine puts on the screen nothing that one
+ * process draws in a child of another's window: the pictures are read
+ * back from the preview's window of its own, below.) */
 TEST_F(Windows, PreviewFillsTheHostAndEndsWithIt)
 {
    std::string report = tmp + "/host.txt";
@@ -739,6 +745,10 @@ TEST_F(Windows, PreviewFillsTheHostAndEndsWithIt)
    ASSERT_FALSE(hwnd.empty()) << read_file(report);
 
    pid_t saver = start({ SCR, "/p", hwnd });
+   std::string at = wait_line(report, "at ");
+   if (at.empty())
+      at = wait_line(report, "at ");
+   write_file(report + ".end", "");
    int code = -1;
    ASSERT_TRUE(wait_process(host, 90000, &code)) << read_file(report);
    EXPECT_EQ(code, 0) << read_file(report);
@@ -748,6 +758,51 @@ TEST_F(Windows, PreviewFillsTheHostAndEndsWithIt)
 
    ASSERT_TRUE(wait_process(saver, 30000, &code)) << "the preview outlived its host";
    EXPECT_EQ(code, 0);
+}
+
+/* The preview without a pane: a window of its own whose client area is
+ * 256 x 256 shows the scene through the palette and cycles; closing it
+ * ends the preview with 0. With the heap above 4 GB (the variant) the
+ * pictures lie above it, and the same holds. */
+TEST_F(Windows, PreviewShowsTheSceneThroughThePaletteAndCycles)
+{
+   settings(peace_on_circles);
+   picture pic;
+   std::string pal;
+   render(&pic, &pal, "", 256, 256);
+   const struct {
+      const char *name;
+      std::vector<std::string> program;
+   } runs[] = { { "plain", { SCR } }, { "heap above 4 GB", { VARIANT, "--high-heap" } } };
+
+   for (const auto &run : runs) {
+      SCOPED_TRACE(run.name);
+      std::string report = tmp + "/own-" + std::to_string(&run - runs) + ".txt";
+      pid_t host = start({ HOST, "--own", wine_path(report) });
+      std::vector<std::string> argv = run.program;
+      argv.push_back("/p");
+      pid_t saver = start(argv);
+      std::string own = wait_line(report, "own ");
+      if (own.empty())
+         own = wait_line(report, "own ");
+      int w = -1, h = -1, x = -1, y = -1;
+      ASSERT_EQ(sscanf(own.c_str(), "%d %d %d %d", &w, &h, &x, &y), 4) << read_file(report);
+      EXPECT_EQ(w, 256);
+      EXPECT_EQ(h, 256);
+
+      int first = wait_for_scene(saver, pic, pal, -1, x, y);
+      EXPECT_GE(first, 0) << "the window never showed the rendered scene: " << seen;
+      if (first >= 0) {
+         EXPECT_GE(wait_for_scene(saver, pic, pal, first, x, y), 0) << "the palette did not move on: " << seen;
+      }
+
+      write_file(report + ".end", "");
+      int code = -1;
+      ASSERT_TRUE(wait_process(host, 90000, &code)) << read_file(report);
+      EXPECT_EQ(code, 0) << read_file(report);
+      ASSERT_TRUE(wait_process(saver, 30000, &code)) << "the preview outlived its window";
+      EXPECT_EQ(code, 0) << "3 means the heap could not be placed above 4 GB";
+   }
 }
 
 TEST_F(Windows, VersionBlockCarriesTheProjectsVersion)
@@ -763,22 +818,10 @@ TEST_F(Windows, VersionBlockCarriesTheProjectsVersion)
       << out;
 }
 
-TEST_F(Windows, PreviewPaintsTheBufferThroughThePalette)
-{
-   std::string out;
-   int code = wine_run(prefix, { PAINT, "200", "150" }, 120000, &out);
-   EXPECT_EQ(code, 0) << out;
-   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 7) << out;
-}
-
-TEST_F(Windows, HeapAbove4GBPassesTheGdiAndFullScreenPaths)
+TEST_F(Windows, HeapAbove4GBPassesTheFullScreenPath)
 {
    settings(peace_on_circles);
-   std::string out;
-   int code = wine_run(prefix, { PAINT, "320", "240", "--high-heap" }, 120000, &out);
-   EXPECT_EQ(code, 0) << out;
-   EXPECT_NE(out.find("ok: buffer's rows lie above 4 GB"), std::string::npos) << out;
-
+   int code = -1;
    picture pic;
    std::string pal;
    render(&pic, &pal);

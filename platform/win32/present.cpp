@@ -4,12 +4,15 @@
  * screen; the library's keyboard and mouse end the run. The display is
  * dark while the system or a message to the window says it is off
  * (platform/win32/power.h); the window lets the commands that darken it
- * through in either way of showing.
+ * through in either way of showing. A host's pane (PRESENT_WINDOW) or a
+ * window of our own (PRESENT_OWN_WINDOW) gets the preview's window
+ * instead (platform/win32/pane.h), which takes no input.
  */
 #include "platform/convert.h"
 #include "platform/monitors.h"
 #include "platform/present.h"
 #include "platform/signals.h"
+#include "platform/win32/pane.h"
 #include "platform/win32/power.h"
 #include "platform/win32/span.h"
 
@@ -21,6 +24,7 @@
                              * takes longer than that to light up again */
 
 static int opened;
+static int in_pane;                  /* the preview's window, not the full screen */
 static int spanning;                 /* the window over several monitors */
 static RECT monitors[MONITORS_MAX];  /* in the picture's coordinates */
 static int monitor_count;
@@ -137,8 +141,42 @@ static int win_available(void)
    return 1;
 }
 
-static int win_open(int how, unsigned long, const char *title, char *why, int why_size)
+/* open_pane:
+ *  The preview's window for the target: in the pane window names, or of
+ *  our own at the size it holds (PRESENT_FIXED_SIZE).
+ */
+static int open_pane(int how, unsigned long window, const char *title, char *why, int why_size)
 {
+   HWND parent = how == PRESENT_WINDOW ? (HWND)(uintptr_t)window : NULL;
+   int w = how == PRESENT_WINDOW ? 0 : (int)((window >> 16) & 0xFFFF);
+   int h = how == PRESENT_WINDOW ? 0 : (int)(window & 0xFFFF);
+
+   if (how == PRESENT_WINDOW && !window) {
+      snprintf(why, (size_t)why_size, "no window to show in");
+      return -2;
+   }
+   if (how == PRESENT_OWN_WINDOW && !window) {
+      w = 640;
+      h = 480;
+   }
+   in_pane = 1;   /* what close undoes, whatever comes of it */
+   int r = pane_open(parent, title, w, h);
+   if (r == -2)
+      snprintf(why, (size_t)why_size, "there is no window %lu", window);
+   else if (r == 1)
+      snprintf(why, (size_t)why_size, "window %lu has no size", window);
+   else if (r != 0)
+      snprintf(why, (size_t)why_size, "cannot make the preview's window");
+   if (r != 0)
+      return r;
+   opened = 1;
+   return 0;
+}
+
+static int win_open(int how, unsigned long window, const char *title, char *why, int why_size)
+{
+   if (how == PRESENT_WINDOW || how == PRESENT_OWN_WINDOW)
+      return open_pane(how, window, title, why, why_size);
    if (how != PRESENT_FULL_SCREEN) {
       snprintf(why, (size_t)why_size, "Windows hosts use /s and /p");
       return -1;
@@ -176,12 +214,14 @@ static int win_open(int how, unsigned long, const char *title, char *why, int wh
 
 static int win_outputs(int *ids, RECT *places, int max)
 {
+   if (opened && in_pane)
+      pane_size(&pic_w, &pic_h);
    return opened ? present_one_output(ids, places, max, pic_w, pic_h) : 0;
 }
 
 static int win_monitors(int id, RECT *out, int max)
 {
-   return present_one_output_monitors(id, monitors, monitor_count, out, max);
+   return present_one_output_monitors(id, monitors, in_pane ? 0 : monitor_count, out, max);
 }
 
 /* input_bits:
@@ -202,8 +242,23 @@ static int input_bits(void)
    return bits;
 }
 
+/* pane_bits:
+ *  The preview's window: gone, or its size other than the picture's.
+ */
+static int pane_bits(int wait_ms)
+{
+   int w, h;
+
+   if (pane_events(wait_ms))
+      return PRESENT_GONE;
+   pane_size(&w, &h);
+   return (w != pic_w || h != pic_h) ? PRESENT_CHANGED : 0;
+}
+
 static int win_events(int wait_ms)
 {
+   if (in_pane)
+      return pane_bits(wait_ms);
    int bits = input_bits();
    int dark = bits & PRESENT_DARK;
    DWORD start = GetTickCount();
@@ -238,6 +293,10 @@ static void win_show(int id, BITMAP *pic, const frame_colours *colours)
    if (id != 0 || !opened)
       return;
    shown_pic = pic;
+   if (in_pane) {
+      pane_show(pic, colours->xrgb);
+      return;
+   }
    if (spanning) {
       span_monitors_show(pic, colours->xrgb);
       return;
@@ -262,7 +321,9 @@ static void win_palette(const frame_colours *colours)
 {
    if (!opened || !shown_pic)
       return;
-   if (spanning)
+   if (in_pane)
+      pane_cycle(colours->xrgb);
+   else if (spanning)
       span_monitors_cycle(colours->xrgb);
    else if (bitmap_color_depth(screen) == 8)
       set_palette(colours->pal);   /* waits for the retrace */
@@ -272,6 +333,13 @@ static void win_palette(const frame_colours *colours)
 
 static void win_close(void)
 {
+   if (in_pane) {
+      pane_close();
+      in_pane = 0;
+      shown_pic = NULL;
+      opened = 0;
+      return;
+   }
    power_watch_close();
    /* the window's thread leaves the input alone from here on; their
     * removal waits for that thread to come back to its loop (a change of

@@ -4,15 +4,11 @@
  * whose colour table is the palette.
  */
 #include "platform/convert.h"
+#include "platform/win32/dib.h"
 #include "platform/win32/span.h"
 
-#include <string.h>
-
 static HWND volatile span_window;   /* read by the window's own thread too */
-static HDC span_dc;              /* a memory DC holding span_dib */
-static HBITMAP span_dib, span_old;
-static unsigned char *span_bits;
-static int span_w, span_h, span_pitch;
+static dib8 span_dib;                /* the picture */
 static volatile LONG span_display_changed;
 static POINT span_reference;             /* the pointer when first heard of */
 static volatile LONG span_reference_set;
@@ -45,44 +41,6 @@ int span_monitors_message(HWND, UINT message, WPARAM, LPARAM, int *result)
    }
 }
 
-/* make_dib:
- *  The w x h 8-bit top-down DIB section and its memory DC. 0 on success.
- */
-static int make_dib(int w, int h)
-{
-   struct {
-      BITMAPINFOHEADER header;
-      RGBQUAD colours[256];
-   } info;
-   void *bits = NULL;
-
-   memset(&info, 0, sizeof(info));
-   info.header.biSize = sizeof(info.header);
-   info.header.biWidth = w;
-   info.header.biHeight = -h;
-   info.header.biPlanes = 1;
-   info.header.biBitCount = 8;
-   info.header.biCompression = BI_RGB;
-   info.header.biClrUsed = 256;
-
-   span_dc = CreateCompatibleDC(NULL);
-   if (!span_dc)
-      return -1;
-   span_dib = CreateDIBSection(span_dc, (BITMAPINFO *)&info, DIB_RGB_COLORS, &bits, NULL, 0);
-   if (!span_dib || !bits) {
-      DeleteDC(span_dc);
-      span_dc = NULL;
-      span_dib = NULL;
-      return -1;
-   }
-   span_old = (HBITMAP)SelectObject(span_dc, span_dib);
-   span_bits = (unsigned char *)bits;
-   span_w = w;
-   span_h = h;
-   span_pitch = (w + 3) & ~3;
-   return 0;
-}
-
 int span_monitors_open(RECT *monitors, int n, int *w, int *h)
 {
    HWND window = win_get_window();
@@ -92,7 +50,7 @@ int span_monitors_open(RECT *monitors, int n, int *w, int *h)
 
    int x = GetSystemMetrics(SM_XVIRTUALSCREEN), y = GetSystemMetrics(SM_YVIRTUALSCREEN);
    int vw = GetSystemMetrics(SM_CXVIRTUALSCREEN), vh = GetSystemMetrics(SM_CYVIRTUALSCREEN);
-   if (vw <= 0 || vh <= 0 || make_dib(vw, vh) != 0)
+   if (vw <= 0 || vh <= 0 || dib8_make(&span_dib, vw, vh) != 0)
       return -1;
 
    InterlockedExchange(&span_display_changed, 0);
@@ -114,22 +72,6 @@ int span_monitors_open(RECT *monitors, int n, int *w, int *h)
    return 0;
 }
 
-/* put_colours:
- *  A frame's colours (XRGB8888) as the DIB's colour table.
- */
-static void put_colours(const uint32_t *xrgb)
-{
-   RGBQUAD table[256];
-
-   for (int i = 0; i < 256; i++) {
-      table[i].rgbRed = (BYTE)(xrgb[i] >> 16);
-      table[i].rgbGreen = (BYTE)(xrgb[i] >> 8);
-      table[i].rgbBlue = (BYTE)xrgb[i];
-      table[i].rgbReserved = 0;
-   }
-   SetDIBColorTable(span_dc, 0, 256, table);
-}
-
 /* put_on_window:
  *  The whole DIB onto the window, and on the screen at once. The window
  *  belongs to the library's own thread, and drawing into it from this one
@@ -144,29 +86,25 @@ static void put_on_window(void)
 
    if (!dc)
       return;
-   BitBlt(dc, 0, 0, span_w, span_h, span_dc, 0, 0, SRCCOPY);
+   dib8_put(&span_dib, dc);
    ReleaseDC(span_window, dc);
    PostMessageA(span_window, WM_NULL, 0, 0);
 }
 
 void span_monitors_show(BITMAP *bmp, const uint32_t *xrgb)
 {
-   if (!span_bits)
+   if (!span_dib.bits)
       return;
-   int w = bmp->w < span_w ? bmp->w : span_w;
-   int h = bmp->h < span_h ? bmp->h : span_h;
-   GdiFlush();
-   for (int y = 0; y < h; y++)
-      memcpy(span_bits + (size_t)y * span_pitch, bmp->line[y], (size_t)w);
-   put_colours(xrgb);
+   dib8_picture(&span_dib, bmp);
+   dib8_colours(&span_dib, xrgb);
    put_on_window();
 }
 
 void span_monitors_cycle(const uint32_t *xrgb)
 {
-   if (!span_bits)
+   if (!span_dib.bits)
       return;
-   put_colours(xrgb);
+   dib8_colours(&span_dib, xrgb);
    put_on_window();
 }
 
@@ -192,12 +130,5 @@ void span_monitors_close(void)
       ShowWindow(span_window, SW_HIDE);
       span_window = NULL;
    }
-   if (span_dc) {
-      SelectObject(span_dc, span_old);
-      DeleteObject(span_dib);
-      DeleteDC(span_dc);
-   }
-   span_dc = NULL;
-   span_dib = NULL;
-   span_bits = NULL;
+   dib8_free(&span_dib);
 }

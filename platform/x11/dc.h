@@ -1,4 +1,4 @@
-/* A window's drawing state: what BeginPaint hands out as an HDC. */
+/* A window's drawing state: how the presenter puts 8-bit pictures in it. */
 #ifndef LUMIDAISY_X11_DC_H
 #define LUMIDAISY_X11_DC_H
 
@@ -16,7 +16,6 @@ struct hdc_state {
    unsigned long mask[3];      /* red, green, blue masks of the visual */
    Visual *visual;
    int depth;
-   unsigned long pixel[256];   /* palette realised in the visual's format */
    XImage *image;              /* reused while the bitmap size stays */
    XShmSegmentInfo shm;
    int shm_attached;

@@ -4,7 +4,6 @@
  * one request.
  */
 #include "platform/convert.h"
-#include "platform/winapi.h"
 #include "platform/x11/dc.h"
 #include "platform/x11/display.h"
 
@@ -19,22 +18,6 @@
 #else
 #define LD_MADV_POPULATE_WRITE 23   /* Linux 5.14 */
 #endif
-
-void set_gdi_color_format(void)
-{
-   _rgb_r_shift_15 = 10;
-   _rgb_g_shift_15 = 5;
-   _rgb_b_shift_15 = 0;
-   _rgb_r_shift_16 = 11;
-   _rgb_g_shift_16 = 5;
-   _rgb_b_shift_16 = 0;
-   _rgb_r_shift_24 = 16;
-   _rgb_g_shift_24 = 8;
-   _rgb_b_shift_24 = 0;
-   _rgb_r_shift_32 = 16;
-   _rgb_g_shift_32 = 8;
-   _rgb_b_shift_32 = 0;
-}
 
 /* mask_shape:
  *  The lowest bit and the width of a channel mask.
@@ -352,16 +335,6 @@ static void colour_pixels(const struct hdc_state *dc, const uint32_t *xrgb, unsi
                             (int)xrgb[i] & 255);
 }
 
-void set_palette_to_hdc(HDC dc, const RGB *pal)
-{
-   uint32_t xrgb[256];
-
-   if (!dc || !dc->display)
-      return;
-   palette_to_xrgb(pal, xrgb);
-   colour_pixels(dc, xrgb, dc->pixel);
-}
-
 static int host_byte_order(void)
 {
    const uint16_t probe = 1;
@@ -458,12 +431,4 @@ void x11_dc_draw_rows(struct hdc_state *dc, BITMAP *bmp, const uint32_t *colours
       XFlush(dc->display);
    }
    XDestroyImage(img);
-}
-
-void draw_to_hdc(HDC dc, BITMAP *bmp, int x, int y)
-{
-   uint32_t xrgb[256];
-
-   palette_to_xrgb(_current_palette, xrgb);
-   x11_dc_draw(dc, bmp, xrgb, x, y);
 }

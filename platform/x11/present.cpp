@@ -30,8 +30,9 @@
 #include <time.h>
 #include <unistd.h>
 
-#define OWN_WIDTH    640    /* a window of our own at first */
+#define OWN_WIDTH    640    /* a resizable window of our own at first */
 #define OWN_HEIGHT   480
+#define X_ID_MAX     0xFFFFFFFFUL   /* an X id is 32 bits on the wire */
 #define MONITORS_MAX 64
 #define POWER_READ_MS 1000  /* the DPMS power level: read at most this often */
 
@@ -169,27 +170,43 @@ static int start_watching(long extra_events)
  */
 static int attach(unsigned long id)
 {
+   if (id > X_ID_MAX)   /* would name another window once cut to the wire's 32 bits */
+      return -2;
    target = id ? (Window)id : DefaultRootWindow(display);
    own_window = 0;
    return start_watching(0) ? 0 : -2;
 }
 
 /* create_own:
- *  A resizable top-level window of our own, titled title, as the target;
- *  its close button counts as its end. 0, or -1 when it cannot be made.
+ *  A top-level window of our own, titled title, as the target: resizable
+ *  at OWN_WIDTH x OWN_HEIGHT with size 0, else of that fixed size
+ *  (PRESENT_FIXED_SIZE); its close button counts as its end. 0, or -1 when
+ *  it cannot be made.
  */
-static int create_own(const char *title)
+static int create_own(const char *title, unsigned long size)
 {
    XSetWindowAttributes attr;
+   int w = size ? (int)((size >> 16) & 0xFFFF) : OWN_WIDTH;
+   int h = size ? (int)(size & 0xFFFF) : OWN_HEIGHT;
 
+   if (w <= 0 || h <= 0)
+      return -1;
    memset(&attr, 0, sizeof(attr));
    attr.background_pixel = BlackPixel(display, DefaultScreen(display));
-   target = XCreateWindow(display, DefaultRootWindow(display), 0, 0, OWN_WIDTH, OWN_HEIGHT,
+   target = XCreateWindow(display, DefaultRootWindow(display), 0, 0, (unsigned)w, (unsigned)h,
                           0, CopyFromParent, InputOutput, CopyFromParent, CWBackPixel, &attr);
    own_window = 1;
    delete_atom = XInternAtom(display, "WM_DELETE_WINDOW", False);
    XStoreName(display, target, title);
    XSetWMProtocols(display, target, &delete_atom, 1);
+   XSizeHints *hints = size ? XAllocSizeHints() : NULL;
+   if (hints) {
+      hints->flags = PMinSize | PMaxSize;
+      hints->min_width = hints->max_width = w;
+      hints->min_height = hints->max_height = h;
+      XSetWMNormalHints(display, target, hints);
+      XFree(hints);
+   }
    XMapWindow(display, target);
    return start_watching(0) ? 0 : -1;
 }
@@ -762,7 +779,7 @@ static int x11_open(int how, unsigned long window, const char *title, char *why,
    if (how == PRESENT_WINDOW || how == PRESENT_BACKGROUND)
       r = attach(how == PRESENT_WINDOW ? window : 0);   /* the background: the root */
    else if (how == PRESENT_OWN_WINDOW)
-      r = create_own(title);
+      r = create_own(title, window);
    else
       r = create_full_screen(title);
    if (r == -2) {

@@ -1,10 +1,21 @@
-/* preview_host W H REPORT:
+/* preview_host --own REPORT:
+ *  Waits up to 60 s for the preview's window of its own (class
+ *  "sspreview", titled "Lumidaisy Screen Saver"), writes "own W H X Y"
+ *  with its client size and the screen position of its client area, waits
+ *  (serving its messages) until the file REPORT.end exists, 120 s at most,
+ *  asks the window to close as its close button does and writes "closed"
+ *  once it is gone (within 30 s). Exit code 0 when it came and went, 1
+ *  otherwise.
+ *
+ * preview_host W H REPORT:
  *  Stands in for the Screen Saver settings' preview pane: a window whose
  *  client area is W x H. Writes "host HWND" (decimal) to REPORT, waits up
  *  to 60 s for a child window of class "sspreview", writes "child W H X Y
  *  VISIBLE" with the child's client size and position in the host once the
  *  child fills the host's client area, is shown and its thread answers
- *  messages (or, after 60 s, as it is then), then destroys the host and
+ *  messages (or, after 60 s, as it is then), and "at X Y" with the screen
+ *  position of the child's client area; then waits (serving its messages)
+ *  until the file REPORT.end exists, 120 s at most, destroys the host and
  *  writes "destroyed".
  *  Exit code 0 when the child appeared, 1 when it did not, 2 on bad use.
  */
@@ -12,6 +23,7 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 static LRESULT CALLBACK host_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
@@ -47,8 +59,55 @@ static void report(const char *path, const char *line)
    }
 }
 
+/* wait_end:
+ *  Serves messages until the file REPORT.end exists, 120 s at most.
+ */
+static void wait_end(const char *out)
+{
+   char end[1024];
+   snprintf(end, sizeof(end), "%s.end", out);
+   for (int waited = 0; waited < 120000 && GetFileAttributesA(end) == INVALID_FILE_ATTRIBUTES;
+        waited += 50)
+      pump_for(50);
+}
+
+/* own_window:
+ *  The --own use.
+ */
+static int own_window(const char *out)
+{
+   HWND own = NULL;
+   for (int waited = 0; !own && waited < 60000; waited += 50) {
+      pump_for(50);
+      own = FindWindowA("sspreview", "Lumidaisy Screen Saver");
+   }
+   if (!own) {
+      report(out, "no window");
+      return 1;
+   }
+   RECT client;
+   POINT origin = { 0, 0 };
+   GetClientRect(own, &client);
+   ClientToScreen(own, &origin);
+   char line[128];
+   snprintf(line, sizeof(line), "own %ld %ld %ld %ld", client.right, client.bottom, origin.x,
+            origin.y);
+   report(out, line);
+
+   wait_end(out);
+   PostMessageA(own, WM_CLOSE, 0, 0);
+   for (int waited = 0; IsWindow(own) && waited < 30000; waited += 50)
+      pump_for(50);
+   if (IsWindow(own))
+      return 1;
+   report(out, "closed");
+   return 0;
+}
+
 int main(int argc, char **argv)
 {
+   if (argc == 3 && strcmp(argv[1], "--own") == 0)
+      return own_window(argv[2]);
    if (argc != 4)
       return 2;
    int w = atoi(argv[1]), h = atoi(argv[2]);
@@ -101,6 +160,12 @@ int main(int argc, char **argv)
    snprintf(line, sizeof(line), "child %ld %ld %ld %ld %d", client.right, client.bottom,
             place.left, place.top, IsWindowVisible(child) ? 1 : 0);
    report(out, line);
+   POINT origin = { 0, 0 };
+   ClientToScreen(child, &origin);
+   snprintf(line, sizeof(line), "at %ld %ld", origin.x, origin.y);
+   report(out, line);
+
+   wait_end(out);
 
    DestroyWindow(host);
    report(out, "destroyed");
