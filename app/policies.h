@@ -22,4 +22,13 @@ run_policy saver_policy(void);
  */
 run_policy host_policy(int target, unsigned long window);
 
+/* preview_policy:
+ *  The preview's: in the host's pane (PRESENT_WINDOW), or with pane 0 a
+ *  PREVIEW_SIZE x PREVIEW_SIZE window of our own that cannot be resized;
+ *  never ends on input, no waiting text, steps counted from the picture's
+ *  showing; 0 when its window goes.
+ */
+#define PREVIEW_SIZE 256
+run_policy preview_policy(unsigned long pane);
+
 #endif

@@ -3,6 +3,7 @@
  * pane or our window, or on a quit signal, never on input.
  */
 #include "app/modes.h"
+#include "app/policies.h"
 #include "app/run.h"
 #include "platform/signals.h"
 #include "settings/config.h"
@@ -11,8 +12,6 @@
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
-
-#define PREVIEW_DEFAULT_SIZE 256
 
 /* preview_presenter:
  *  The presenter that shows in another program's window: the X server's
@@ -25,6 +24,24 @@ static const presenter *preview_presenter(void)
       if (strcmp(presenters[i]->name, "x11") == 0)
          return presenters[i];
    return pick_presenter(NULL);
+}
+
+run_policy preview_policy(unsigned long pane)
+{
+   run_policy policy;
+
+   memset(&policy, 0, sizeof(policy));
+   if (pane) {
+      policy.target = PRESENT_WINDOW;
+      policy.window = pane;
+   }
+   else {
+      policy.target = PRESENT_OWN_WINDOW;
+      policy.width = policy.height = PREVIEW_SIZE;
+   }
+   /* the pane or our window going is the host (or the user) ending us */
+   policy.gone_result = 0;
+   return policy;
 }
 
 int do_preview(HINSTANCE, HINSTANCE, HWND parent)
@@ -42,17 +59,6 @@ int do_preview(HINSTANCE, HINSTANCE, HWND parent)
    seed_from_clock();
    read_config();
 
-   run_policy policy;
-   memset(&policy, 0, sizeof(policy));
-   if (parent) {
-      policy.target = PRESENT_WINDOW;
-      policy.window = (unsigned long)(uintptr_t)parent;
-   }
-   else {
-      policy.target = PRESENT_OWN_WINDOW;
-      policy.window = PRESENT_FIXED_SIZE(PREVIEW_DEFAULT_SIZE, PREVIEW_DEFAULT_SIZE);
-   }
-   /* the pane or our window going is the host (or the user) ending us */
-   policy.gone_result = 0;
+   run_policy policy = preview_policy((unsigned long)(uintptr_t)parent);
    return run_scenes(pr, &policy);
 }

@@ -349,7 +349,8 @@ int run_scenes(const presenter *chosen, const run_policy *pol)
    scene_count = 0;
    pending = 0;
    held_phase = -1;
-   if (pr->open(pol->target, pol->window, SAVER_TITLE, why, (int)sizeof(why)) != 0) {
+   present_target where = { pol->target, pol->window, pol->width, pol->height, SAVER_TITLE };
+   if (pr->open(&where, why, (int)sizeof(why)) != 0) {
       if (why[0])
          fprintf(stderr, "lumidaisy: %s\n", why);
       pr->close();

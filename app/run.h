@@ -12,9 +12,10 @@
 
 /* What differs between the modes. */
 struct run_policy {
-   int target;               /* PRESENT_FULL_SCREEN, PRESENT_WINDOW, PRESENT_OWN_WINDOW */
-   unsigned long window;     /* for PRESENT_WINDOW (0: the root); for
-                              * PRESENT_OWN_WINDOW PRESENT_FIXED_SIZE (0: resizable) */
+   int target;               /* PRESENT_FULL_SCREEN, PRESENT_WINDOW, PRESENT_OWN_WINDOW,
+                              * PRESENT_BACKGROUND */
+   unsigned long window;     /* for PRESENT_WINDOW (0: the root) */
+   int width, height;        /* for PRESENT_OWN_WINDOW: a fixed size (0: resizable) */
    int ends_on_input;        /* a key, a button or motion ends the run */
    int waiting_text;         /* "Generating image, please wait..." while building */
    int screenshot;           /* F12 held at the end saves the picture */

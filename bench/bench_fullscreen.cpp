@@ -100,7 +100,8 @@ void BM_FullscreenStep(benchmark::State &state)
       state.SkipWithError("no Xvfb or no X11 presenter");
       return;
    }
-   if (pr->open(PRESENT_FULL_SCREEN, 0, "bench", why, (int)sizeof(why)) != 0) {
+   present_target where = { PRESENT_FULL_SCREEN, 0, 0, 0, "bench" };
+   if (pr->open(&where, why, (int)sizeof(why)) != 0) {
       state.SkipWithError(why);
       pr->close();
       return;

@@ -18,16 +18,21 @@
 enum {
    PRESENT_FULL_SCREEN,   /* every monitor, the keyboard and the pointer taken */
    PRESENT_WINDOW,        /* a window that a host hands over (0: the root) */
-   PRESENT_OWN_WINDOW,    /* a window of our own: resizable, or of a fixed size
-                           * (PRESENT_FIXED_SIZE) */
+   PRESENT_OWN_WINDOW,    /* a window of our own: resizable, or of a fixed size */
    PRESENT_BACKGROUND     /* every monitor's background, beneath all windows;
                            * no input taken, the pointer left alone */
 };
 
-/* PRESENT_FIXED_SIZE: the window argument of open that asks PRESENT_OWN_WINDOW
- * for a w x h window (client area) that cannot be resized; 0 asks for a
- * resizable one of the presenter's own first size. w and h below 65536. */
-#define PRESENT_FIXED_SIZE(w, h) (((unsigned long)(w) << 16) | (unsigned long)(h))
+/* What a presenter is opened on: the kind (PRESENT_*) and what the kind
+ * takes. */
+struct present_target {
+   int kind;
+   unsigned long window;   /* PRESENT_WINDOW: the host's window (0: the root) */
+   int width, height;      /* PRESENT_OWN_WINDOW: its client area, which cannot
+                            * be resized then; 0: resizable, at the
+                            * presenter's own first size */
+   const char *title;      /* a window of our own */
+};
 
 /* The events a presenter reports (present_events), as bits. */
 #define PRESENT_INPUT    1    /* a key, a button, scrolling or pointer motion */
@@ -50,16 +55,15 @@ enum {
 struct presenter {
    const char *name;
 
-   /* available: non-zero when the display system this presenter serves is
-    * there (an answering compositor, an X display, ...). */
-   int (*available)(void);
+   /* available: whether the display system this presenter serves is there
+    * (an answering compositor, an X display, ...). */
+   bool (*available)(void);
 
-   /* open: covers the target (PRESENT_*); window is the host's window id
-    * for PRESENT_WINDOW, PRESENT_FIXED_SIZE or 0 for PRESENT_OWN_WINDOW,
-    * title names a window of our own. 0 on success;
-    * otherwise one line in why: -1 without a display, -2 when window names
-    * none, 1 when the target cannot show the picture. */
-   int (*open)(int target, unsigned long window, const char *title, char *why, int why_size);
+   /* open: covers the target. 0 on success; -1 when there is no display,
+    * the target names no window, or it cannot show the picture, with one
+    * line in why (empty when the reason has been told already, or the
+    * open was cut short by a quit signal). */
+   int (*open)(const present_target *target, char *why, int why_size);
 
    /* outputs: the outputs that have a size, each an id and its place (in
     * pixels, right and bottom exclusive; the picture shown on it has that

@@ -45,6 +45,7 @@ struct mode_case {
    run_policy (*policy)(void);
    int target;              /* what the presenter must be opened on */
    unsigned long window;    /* and the window it is given */
+   int size;                /* and the fixed size of a window of our own (0: none) */
    bool ends_on_input;      /* input ends the run */
    bool waiting_text;       /* each output shows the waiting text before its picture */
    bool clock_phase;        /* the phase follows the wall clock, else steps count from
@@ -54,13 +55,17 @@ struct mode_case {
 
 const mode_case modes[] = {
    { "saver", [] { return saver_policy(); },
-     PRESENT_FULL_SCREEN, 0, true, true, false, 1 },
+     PRESENT_FULL_SCREEN, 0, 0, true, true, false, 1 },
    { "host_window", [] { return host_policy(PRESENT_WINDOW, HOST_WINDOW); },
-     PRESENT_WINDOW, HOST_WINDOW, false, false, true, 0 },
+     PRESENT_WINDOW, HOST_WINDOW, 0, false, false, true, 0 },
    { "own_window", [] { return host_policy(PRESENT_OWN_WINDOW, 0); },
-     PRESENT_OWN_WINDOW, 0, false, false, true, 0 },
+     PRESENT_OWN_WINDOW, 0, 0, false, false, true, 0 },
    { "background", [] { return host_policy(PRESENT_BACKGROUND, 0); },
-     PRESENT_BACKGROUND, 0, false, false, true, 1 },
+     PRESENT_BACKGROUND, 0, 0, false, false, true, 1 },
+   { "preview_pane", [] { return preview_policy(HOST_WINDOW); },
+     PRESENT_WINDOW, HOST_WINDOW, 0, false, false, false, 0 },
+   { "preview_own", [] { return preview_policy(0); },
+     PRESENT_OWN_WINDOW, 0, PREVIEW_SIZE, false, false, false, 0 },
 };
 
 /* The event of a row: the bits the presenter reports from EVENT_AT. GONE
@@ -107,7 +112,7 @@ struct call {
                       * 'p' palette, 'c' close */
    long long at;     /* the test's clock then */
    int id;           /* show: the output */
-   int w, h;         /* show: the picture's size */
+   int w, h;         /* show: the picture's size; open: the fixed size asked for */
    int turn;         /* show, palette: the gradient's steps the colours show (0..255),
                       * WAITING or UNKNOWN */
    int value;        /* open: the target; events: the wait asked */
@@ -188,16 +193,19 @@ call new_call(char kind)
  *  the window noted); its outputs are the time line's, each one monitor.
  *  Each call is recorded, as are the others'.
  */
-int fake_available(void)
+bool fake_available(void)
 {
-   return 1;
+   return true;
 }
 
-int fake_open(int target, unsigned long window, const char *, char *, int)
+int fake_open(const present_target *t, char *, int)
 {
+   int target = t->kind;
    call c = new_call('o');
    c.value = target;
-   c.window = window;
+   c.window = t->window;
+   c.w = t->width;
+   c.h = t->height;
    calls.push_back(c);
    opened_on = target;
    return 0;
@@ -370,6 +378,8 @@ void check_end(const mode_case &mode, long long ended, bool ends_at_event)
    EXPECT_EQ(calls.front().kind, 'o');
    EXPECT_EQ(calls.front().value, mode.target);
    EXPECT_EQ(calls.front().window, mode.window);
+   EXPECT_EQ(calls.front().w, mode.size);
+   EXPECT_EQ(calls.front().h, mode.size);
    EXPECT_EQ(calls.back().kind, 'c');
    int opens = 0, closes = 0;
    for (const call &c : calls) {

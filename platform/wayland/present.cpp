@@ -14,8 +14,10 @@ static struct {
 } shown[PRESENT_OUTPUTS_MAX];
 static int shown_count;
 
-static int wl_open(int how, unsigned long, const char *, char *why, int why_size)
+static int wl_open(const present_target *t, char *why, int why_size)
 {
+   int how = t->kind;
+
    shown_count = 0;
    if (how != PRESENT_FULL_SCREEN && how != PRESENT_BACKGROUND) {
       snprintf(why, (size_t)why_size, "a Wayland compositor hands out no windows to draw in");
@@ -102,17 +104,9 @@ static void wl_close(void)
    outputs_close();
 }
 
-/* wl_available:
- *  The presenter's available: non-zero when a compositor answers at
- *  $WAYLAND_DISPLAY.
- */
-static int wl_available(void)
-{
-   return wayland_display_live();
-}
 
 extern const presenter wayland_presenter;
 const presenter wayland_presenter = {
-   "wayland", wl_available, wl_open, wl_outputs, wl_monitors,
+   "wayland", wayland_display_live, wl_open, wl_outputs, wl_monitors,
    wl_events, wl_show, wl_palette, wl_close,
 };

@@ -6,6 +6,7 @@
 #include "platform/win32/dib.h"
 #include "platform/win32/pane.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #define PANE_CLASS   "sspreview"
@@ -60,7 +61,7 @@ static int register_class(HINSTANCE instance)
    return RegisterClassA(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
-int pane_open(HWND parent, const char *title, int w, int h)
+int pane_open(HWND parent, const char *title, int w, int h, char *why, int why_size)
 {
    HINSTANCE instance = GetModuleHandleA(NULL);
    RECT client;
@@ -68,15 +69,21 @@ int pane_open(HWND parent, const char *title, int w, int h)
    pane_gone = 0;
    pane_parent = parent;
    if (parent) {
-      if (!IsWindow(parent) || !GetClientRect(parent, &client))
-         return -2;
+      if (!IsWindow(parent) || !GetClientRect(parent, &client)) {
+         snprintf(why, (size_t)why_size, "there is no window %lu", (unsigned long)(uintptr_t)parent);
+         return -1;
+      }
       w = (int)client.right;
       h = (int)client.bottom;
    }
-   if (w <= 0 || h <= 0)
-      return 1;
-   if (!register_class(instance))
+   if (w <= 0 || h <= 0) {
+      snprintf(why, (size_t)why_size, "window %lu has no size", (unsigned long)(uintptr_t)parent);
       return -1;
+   }
+   if (!register_class(instance)) {
+      snprintf(why, (size_t)why_size, "cannot make the preview's window");
+      return -1;
+   }
    if (parent) {
       pane_window = CreateWindowExA(0, PANE_CLASS, NULL, WS_CHILD, 0, 0, w, h, parent, NULL,
                                     instance, NULL);
@@ -89,8 +96,10 @@ int pane_open(HWND parent, const char *title, int w, int h)
                                     outer.right - outer.left, outer.bottom - outer.top, NULL,
                                     NULL, instance, NULL);
    }
-   if (!pane_window)
+   if (!pane_window) {
+      snprintf(why, (size_t)why_size, "cannot make the preview's window");
       return -1;
+   }
    ShowWindow(pane_window, SW_SHOW);
    UpdateWindow(pane_window);
    return 0;

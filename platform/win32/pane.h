@@ -13,10 +13,10 @@
 /* pane_open: with parent, a child of parent at (0, 0) of its client size;
  * without, a top-level window titled title whose client area is w x h,
  * which the user can close. Shown at once, on this thread, which serves
- * its messages in pane_events. 0 when open; -2 when parent names no
- * window; 1 when its client area is empty; -1 when the window cannot be
- * made. */
-int pane_open(HWND parent, const char *title, int w, int h);
+ * its messages in pane_events. 0 when open; -1 with one line in why when
+ * parent names no window, its client area is empty, or the window cannot
+ * be made. */
+int pane_open(HWND parent, const char *title, int w, int h, char *why, int why_size);
 
 /* pane_size: the window's client size now (0 x 0 once it is gone). */
 void pane_size(int *w, int *h);

@@ -37,7 +37,7 @@ static int mx, my;                   /* the reference mouse position */
  *  Sets the 8-bit full-screen mode at the desktop's resolution (1024x768
  *  when it cannot be queried); where the display refuses 8 bits, a
  *  full-screen mode at the desktop's colour depth instead. 0 on success,
- *  1 when neither can be set.
+ *  -1 when neither can be set.
  */
 int set_screen_resolution(void);
 
@@ -57,32 +57,28 @@ int set_screen_resolution(void)
     * picture drawn through the palette at every step. */
    depth = desktop_color_depth();
    if (depth <= 8)
-      return 1;
+      return -1;
    set_color_depth(depth);
    if (set_gfx_mode(GFX_AUTODETECT_FULLSCREEN, w, h, 0, 0) != 0) {
       set_color_depth(8);
-      return 1;
+      return -1;
    }
    return 0;
 }
 
 /* mousepressed:
- *  -1 when a mouse button is down or the mouse has left (mx, my), else 0.
+ *  Whether a mouse button is down or the mouse has left (mx, my).
  */
-int mousepressed(void);
+bool mousepressed(void);
 
-int mousepressed(void)
+bool mousepressed(void)
 {
    if (mouse_b)
-      return -1;
+      return true;
    int moved = span_monitors_pointer_moved();
    if (moved >= 0)
-      return moved ? -1 : 0;
-   if (mouse_x != mx)
-      return -1;
-   if (mouse_y != my)
-      return -1;
-   return 0;
+      return moved != 0;
+   return mouse_x != mx || mouse_y != my;
 }
 
 /* force_draw:
@@ -136,47 +132,39 @@ static int closed_message(HWND window, UINT message, WPARAM wparam, LPARAM lpara
    return 1;
 }
 
-static int win_available(void)
+static bool win_available(void)
 {
-   return 1;
+   return true;
 }
 
 /* open_pane:
- *  The preview's window for the target: in the pane window names, or of
- *  our own at the size it holds (PRESENT_FIXED_SIZE).
+ *  The preview's window for the target: in the host's pane, or of our own
+ *  (640 x 480 when no size is asked for). 0, or -1 with one line in why.
  */
-static int open_pane(int how, unsigned long window, const char *title, char *why, int why_size)
+static int open_pane(const present_target *t, char *why, int why_size)
 {
-   HWND parent = how == PRESENT_WINDOW ? (HWND)(uintptr_t)window : NULL;
-   int w = how == PRESENT_WINDOW ? 0 : (int)((window >> 16) & 0xFFFF);
-   int h = how == PRESENT_WINDOW ? 0 : (int)(window & 0xFFFF);
+   HWND parent = t->kind == PRESENT_WINDOW ? (HWND)(uintptr_t)t->window : NULL;
+   bool fixed = t->width > 0 || t->height > 0;
+   int w = fixed ? t->width : 640;
+   int h = fixed ? t->height : 480;
 
-   if (how == PRESENT_WINDOW && !window) {
+   if (t->kind == PRESENT_WINDOW && !parent) {
       snprintf(why, (size_t)why_size, "no window to show in");
-      return -2;
-   }
-   if (how == PRESENT_OWN_WINDOW && !window) {
-      w = 640;
-      h = 480;
+      return -1;
    }
    in_pane = 1;   /* what close undoes, whatever comes of it */
-   int r = pane_open(parent, title, w, h);
-   if (r == -2)
-      snprintf(why, (size_t)why_size, "there is no window %lu", window);
-   else if (r == 1)
-      snprintf(why, (size_t)why_size, "window %lu has no size", window);
-   else if (r != 0)
-      snprintf(why, (size_t)why_size, "cannot make the preview's window");
-   if (r != 0)
-      return r;
+   if (pane_open(parent, t->title, w, h, why, why_size) != 0)
+      return -1;
    opened = 1;
    return 0;
 }
 
-static int win_open(int how, unsigned long window, const char *title, char *why, int why_size)
+static int win_open(const present_target *t, char *why, int why_size)
 {
+   int how = t->kind;
+
    if (how == PRESENT_WINDOW || how == PRESENT_OWN_WINDOW)
-      return open_pane(how, window, title, why, why_size);
+      return open_pane(t, why, why_size);
    if (how != PRESENT_FULL_SCREEN) {
       snprintf(why, (size_t)why_size, "Windows hosts use /s and /p");
       return -1;
@@ -195,7 +183,7 @@ static int win_open(int how, unsigned long window, const char *title, char *why,
    if (!spanning) {
       if (set_screen_resolution() != 0) {
          why[0] = '\0';
-         return 1;
+         return -1;
       }
       pic_w = SCREEN_W;
       pic_h = SCREEN_H;
@@ -203,7 +191,7 @@ static int win_open(int how, unsigned long window, const char *title, char *why,
    opened = 1;
    set_display_switch_mode(SWITCH_BACKAMNESIA);
    set_display_switch_callback(SWITCH_IN, force_draw);
-   set_window_title(title);
+   set_window_title(t->title);
    mx = mouse_x;
    my = mouse_y;
    power_watch_open(win_get_window());

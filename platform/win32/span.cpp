@@ -119,7 +119,7 @@ int span_monitors_pointer_moved(void)
    return (at.x != span_reference.x || at.y != span_reference.y) ? 1 : 0;
 }
 
-int span_monitors_changed(void)
+bool span_monitors_changed(void)
 {
    return span_display_changed != 0;
 }

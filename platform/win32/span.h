@@ -41,9 +41,9 @@ void span_monitors_cycle(const uint32_t *xrgb);
  * itself.) */
 int span_monitors_pointer_moved(void);
 
-/* span_monitors_changed: non-zero once the display's layout has changed
- * (a monitor added, removed or moved) since span_monitors_open. */
-int span_monitors_changed(void);
+/* span_monitors_changed: whether the display's layout has changed (a
+ * monitor added, removed or moved) since span_monitors_open. */
+bool span_monitors_changed(void);
 
 /* span_monitors_close: hides the window and frees the picture. */
 void span_monitors_close(void);

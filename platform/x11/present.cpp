@@ -178,16 +178,17 @@ static int attach(unsigned long id)
 }
 
 /* create_own:
- *  A top-level window of our own, titled title, as the target: resizable
- *  at OWN_WIDTH x OWN_HEIGHT with size 0, else of that fixed size
- *  (PRESENT_FIXED_SIZE); its close button counts as its end. 0, or -1 when
- *  it cannot be made.
+ *  A top-level window of our own, titled title, as the target: fixed_w x
+ *  fixed_h that cannot be resized, or with those 0 resizable at OWN_WIDTH
+ *  x OWN_HEIGHT; its close button counts as its end. 0, or -1 when it
+ *  cannot be made.
  */
-static int create_own(const char *title, unsigned long size)
+static int create_own(const char *title, int fixed_w, int fixed_h)
 {
    XSetWindowAttributes attr;
-   int w = size ? (int)((size >> 16) & 0xFFFF) : OWN_WIDTH;
-   int h = size ? (int)(size & 0xFFFF) : OWN_HEIGHT;
+   bool fixed = fixed_w > 0 || fixed_h > 0;
+   int w = fixed ? fixed_w : OWN_WIDTH;
+   int h = fixed ? fixed_h : OWN_HEIGHT;
 
    if (w <= 0 || h <= 0)
       return -1;
@@ -199,7 +200,7 @@ static int create_own(const char *title, unsigned long size)
    delete_atom = XInternAtom(display, "WM_DELETE_WINDOW", False);
    XStoreName(display, target, title);
    XSetWMProtocols(display, target, &delete_atom, 1);
-   XSizeHints *hints = size ? XAllocSizeHints() : NULL;
+   XSizeHints *hints = fixed ? XAllocSizeHints() : NULL;
    if (hints) {
       hints->flags = PMinSize | PMaxSize;
       hints->min_width = hints->max_width = w;
@@ -763,9 +764,9 @@ static void x11_close(void)
    saver_on = power_read = power_off = 0;
 }
 
-static int x11_open(int how, unsigned long window, const char *title, char *why, int why_size)
+static int x11_open(const present_target *t, char *why, int why_size)
 {
-   int r;
+   int how = t->kind, r;
 
    input_seen = f12_down = f12_at_input = 0;
    monitor_count = 0;
@@ -777,14 +778,14 @@ static int x11_open(int how, unsigned long window, const char *title, char *why,
       return -1;
    }
    if (how == PRESENT_WINDOW || how == PRESENT_BACKGROUND)
-      r = attach(how == PRESENT_WINDOW ? window : 0);   /* the background: the root */
+      r = attach(how == PRESENT_WINDOW ? t->window : 0);   /* the background: the root */
    else if (how == PRESENT_OWN_WINDOW)
-      r = create_own(title, window);
+      r = create_own(t->title, t->width, t->height);
    else
-      r = create_full_screen(title);
+      r = create_full_screen(t->title);
    if (r == -2) {
-      snprintf(why, (size_t)why_size, "there is no window 0x%lx", window);
-      return -2;
+      snprintf(why, (size_t)why_size, "there is no window 0x%lx", t->window);
+      return -1;
    }
    if (r == -3) {
       if (grab_missing & GRAB_FAILED)   /* a quit signal ends the run quietly */
@@ -803,16 +804,16 @@ static int x11_open(int how, unsigned long window, const char *title, char *why,
       snprintf(why, (size_t)why_size, "cannot open a window on the X display");
       return -1;
    }
-   return drawable(why, why_size) ? 0 : 1;
+   return drawable(why, why_size) ? 0 : -1;
 }
 
 /* x11_available:
  *  The X11 presenter is the one left to try: without a display its open
  *  says so.
  */
-static int x11_available(void)
+static bool x11_available(void)
 {
-   return 1;
+   return true;
 }
 
 extern const presenter x11_presenter;
