@@ -178,33 +178,7 @@ class PreviewEndToEnd : public ::testing::Test {
     */
    pid_t start_host(unsigned long *win)
    {
-      int fds[2];
-      *win = 0;
-      if (pipe(fds) != 0) {
-         ADD_FAILURE() << "no pipe";
-         return -1;
-      }
-      pid_t pid = fork();
-      if (pid == 0) {
-         close(fds[0]);
-         Display *d = XOpenDisplay(server.display.c_str());
-         if (!d)
-            _exit(1);
-         Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 20, 30, 210, 150, 0, 0, 0);
-         XStoreName(d, w, HOST_TITLE);
-         XMapWindow(d, w);
-         XSync(d, False);
-         unsigned long id = (unsigned long)w;
-         if (write(fds[1], &id, sizeof(id)) != (ssize_t)sizeof(id))
-            _exit(1);
-         for (;;)
-            pause();
-      }
-      close(fds[1]);
-      unsigned long id = 0;
-      if (pid > 0 && read(fds[0], &id, sizeof(id)) == (ssize_t)sizeof(id))
-         *win = id;
-      close(fds[0]);
+      pid_t pid = x_foreign_window(server.display, 20, 30, 210, 150, HOST_TITLE, win);
       EXPECT_GT(pid, 0);
       EXPECT_NE(*win, 0u);
       if (pid > 0)

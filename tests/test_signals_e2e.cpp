@@ -363,35 +363,15 @@ protected:
    }
 
    /* host_window:
-    *  A plain window of another client (a child process of this test that
-    *  makes it, maps it and then only waits), its id in decimal; empty
-    *  when there is none. The client's process in *pid.
+    *  A plain window of another client, its id in decimal; empty when
+    *  there is none. The client's process in *pid (0: none).
     */
    std::string host_window(pid_t *pid)
    {
-      int fds[2];
-      if (pipe(fds) != 0)
-         return std::string();
-      *pid = fork();
-      if (*pid == 0) {
-         close(fds[0]);
-         Display *d = XOpenDisplay(server.display.c_str());
-         if (!d)
-            _exit(1);
-         Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 10, 10, 300, 200, 0, 0, 0);
-         XMapWindow(d, w);
-         XSync(d, False);
-         unsigned long id = (unsigned long)w;
-         if (write(fds[1], &id, sizeof(id)) != (ssize_t)sizeof(id))
-            _exit(1);
-         for (;;)
-            pause();
-      }
-      close(fds[1]);
       unsigned long id = 0;
-      bool got = *pid > 0 && read(fds[0], &id, sizeof(id)) == (ssize_t)sizeof(id);
-      close(fds[0]);
-      return got ? std::to_string(id) : std::string();
+      pid_t client = x_foreign_window(server.display, 10, 10, 300, 200, NULL, &id);
+      *pid = client > 0 ? client : 0;
+      return id ? std::to_string(id) : std::string();
    }
 };
 

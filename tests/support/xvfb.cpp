@@ -247,6 +247,39 @@ static void find_below(Display *d, Window w, const std::string &name,
       XFree(children);
 }
 
+pid_t x_foreign_window(const std::string &display, int x, int y, int w, int h,
+                       const char *title, unsigned long *win)
+{
+   int fds[2];
+
+   *win = 0;
+   if (pipe(fds) != 0)
+      return -1;
+   pid_t pid = fork();
+   if (pid == 0) {
+      close(fds[0]);
+      Display *d = XOpenDisplay(display.c_str());
+      if (!d)
+         _exit(1);
+      Window made = XCreateSimpleWindow(d, DefaultRootWindow(d), x, y, (unsigned)w, (unsigned)h, 0, 0, 0);
+      if (title)
+         XStoreName(d, made, title);
+      XMapWindow(d, made);
+      XSync(d, False);
+      unsigned long id = (unsigned long)made;
+      if (write(fds[1], &id, sizeof(id)) != (ssize_t)sizeof(id))
+         _exit(1);
+      for (;;)
+         pause();
+   }
+   close(fds[1]);
+   unsigned long id = 0;
+   if (pid > 0 && read(fds[0], &id, sizeof(id)) == (ssize_t)sizeof(id))
+      *win = id;
+   close(fds[0]);
+   return pid;
+}
+
 std::vector<unsigned long> x_find_windows(const std::string &display, const std::string &name)
 {
    std::vector<unsigned long> found;

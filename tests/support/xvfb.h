@@ -61,6 +61,14 @@ bool x_grab(const std::string &display, unsigned long win, int x, int y, int w, 
 bool x_window_geometry(const std::string &display, unsigned long win,
                        int *w, int *h, unsigned long *parent);
 
+/* x_foreign_window:
+ *  A plain window of another client on display, at (x, y), w x h, named
+ *  title (none when NULL): a child process of the caller makes it, maps
+ *  it and then only waits, until killed. Its id through *win (0 when it
+ *  could not be made); returns the client's process, -1 when none. */
+pid_t x_foreign_window(const std::string &display, int x, int y, int w, int h,
+                       const char *title, unsigned long *win);
+
 /* Every window below root (depth first) whose WM_NAME equals name. */
 std::vector<unsigned long> x_find_windows(const std::string &display, const std::string &name);
 
