@@ -13,6 +13,7 @@
 #include "tests/support/scene_match.h"
 #include "tests/support/wait.h"
 #include "tests/support/xvfb.h"
+#include "tests/support/xvfb_fixture.h"
 
 #include <gtest/gtest.h>
 #include <X11/Xlib.h>
@@ -64,47 +65,27 @@ int steps_between(int a, int b)
    return ((b - a) % 256 + 256) % 256;
 }
 
-class Dark : public ::testing::Test {
+class Dark : public XvfbScreen<W, H> {
 protected:
-   static xvfb_server server;
-   std::string tmp, appdata, data;
-   std::vector<pid_t> started;
-   rendered_scene scene;
    Display *dpy = nullptr;
-
-   static void SetUpTestSuite() { ASSERT_TRUE(xvfb_start(&server, W, H, 24)); }
-   static void TearDownTestSuite() { xvfb_stop(&server); }
 
    void SetUp() override
    {
-      tmp = make_temp_dir();
-      appdata = tmp + "/appdata";
-      data = appdata + "/Quillomar Software";
-      mkdir(appdata.c_str(), 0755);
-      mkdir(data.c_str(), 0755);
+      XvfbScreen::SetUp();
+      if (HasFatalFailure())
+         return;
       dpy = XOpenDisplay(server.display.c_str());
       ASSERT_NE(dpy, nullptr);
-      std::string why;
-      ASSERT_TRUE(render_scene(LUMIDAISY_RENDER_BIN, W, H, tmp, { "APPDATA=" + appdata }, &scene, &why))
-         << why;
       xset({ "s", "default" });
       xset({ "s", "reset" });
       xdotool_run(server.display, { "mousemove", "10", "10" });
    }
 
+   /* the evidence first, then what a run may leave: its message box, F12
+    * held, the server's screen saver on */
    void TearDown() override
    {
-      if (HasFailure()) {
-         const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
-         keep_evidence(std::string(info->test_suite_name()) + "." + info->name(), server.display,
-                       { tmp + "/out.txt" });
-      }
-      for (pid_t pid : started) {
-         kill(pid, SIGTERM);
-         int code;
-         if (!wait_process(pid, 30000, &code))
-            kill_process(pid);
-      }
+      XvfbScreen::TearDown();
       for (unsigned long w : x_find_windows(server.display, "xmessage"))
          xdotool_run(server.display, { "windowkill", std::to_string(w) });
       xdotool_run(server.display, { "keyup", "F12" });
@@ -112,7 +93,6 @@ protected:
       xset({ "s", "reset" });
       if (dpy)
          XCloseDisplay(dpy);
-      remove_tree(tmp);
    }
 
    void xset(const std::vector<std::string> &args)
@@ -132,23 +112,6 @@ protected:
       if (info)
          XFree(info);
       return on;
-   }
-
-   /* start: the program with args (extra environment in env) on a root
-    * window cleared to black first. */
-   pid_t start(const std::vector<std::string> &args, const std::vector<std::string> &env = {})
-   {
-      XSetWindowBackground(dpy, DefaultRootWindow(dpy), BlackPixel(dpy, DefaultScreen(dpy)));
-      XClearWindow(dpy, DefaultRootWindow(dpy));
-      XSync(dpy, False);
-      std::vector<std::string> argv = { LUMIDAISY_BIN };
-      argv.insert(argv.end(), args.begin(), args.end());
-      std::vector<std::string> e = { "DISPLAY=" + server.display, "APPDATA=" + appdata,
-                                     "XSCREENSAVER_WINDOW", "XDG_RUNTIME_DIR" };
-      e.insert(e.end(), env.begin(), env.end());
-      pid_t pid = spawn_process(argv, e, (tmp + "/out.txt").c_str());
-      started.push_back(pid);
-      return pid;
    }
 
    /* step_now: the step the screen shows (-1: none), read between *t0 and
@@ -255,8 +218,6 @@ protected:
       EXPECT_LE(wall_ms() - lit, 1000 + LATE_MS) << "the clock's step came late: " << seen;
    }
 };
-
-xvfb_server Dark::server;
 
 /* Blanked, the full-screen saver takes no step; once the screen is lit
  * again it moves on within a second, from where it stopped: the steps

@@ -11,6 +11,7 @@
 #include "tests/support/scene_match.h"
 #include "tests/support/wait.h"
 #include "tests/support/xvfb.h"
+#include "tests/support/xvfb_fixture.h"
 
 #include <gtest/gtest.h>
 #include <X11/Xlib.h>
@@ -126,64 +127,13 @@ int blend_explains(const rendered_scene &s, const std::vector<uint32_t> &px, int
    return lo <= hi ? (int)lo : -1;
 }
 
-class Speed : public ::testing::Test {
+class Speed : public XvfbScreen<W, H> {
 protected:
-   static xvfb_server server;
-   std::string tmp, appdata, data;
-   std::vector<pid_t> started;
-   rendered_scene scene;
-
-   static void SetUpTestSuite() { ASSERT_TRUE(xvfb_start(&server, W, H, 24)); }
-   static void TearDownTestSuite() { xvfb_stop(&server); }
-
-   void SetUp() override
-   {
-      tmp = make_temp_dir();
-      appdata = tmp + "/appdata";
-      data = appdata + "/Quillomar Software";
-      mkdir(appdata.c_str(), 0755);
-      mkdir(data.c_str(), 0755);
-      std::string why;
-      ASSERT_TRUE(render_scene(LUMIDAISY_RENDER_BIN, W, H, tmp, { "APPDATA=" + appdata }, &scene, &why))
-         << why;
-   }
-
-   void TearDown() override
-   {
-      if (HasFailure()) {
-         const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
-         keep_evidence(std::string(info->test_suite_name()) + "." + info->name(), server.display,
-                       { tmp + "/out.txt" });
-      }
-      for (pid_t pid : started) {
-         kill(pid, SIGTERM);
-         int code;
-         if (!wait_process(pid, 30000, &code))
-            kill_process(pid);
-      }
-      remove_tree(tmp);
-   }
-
-   /* start: the program with args and the settings ini, on a root window
-    * cleared to black first (a run before leaves its last picture there). */
+   /* start: the program with args and the settings ini. */
    pid_t start(const std::vector<std::string> &args, const std::string &ini)
    {
-      Display *d = XOpenDisplay(server.display.c_str());
-      EXPECT_NE(d, nullptr);
-      if (d) {
-         XSetWindowBackground(d, DefaultRootWindow(d), BlackPixel(d, DefaultScreen(d)));
-         XClearWindow(d, DefaultRootWindow(d));
-         XSync(d, False);
-         XCloseDisplay(d);
-      }
       write_file(data + "/Lumidaisy.ini", "[settings]\n" + ini);
-      std::vector<std::string> argv = { LUMIDAISY_BIN };
-      argv.insert(argv.end(), args.begin(), args.end());
-      pid_t pid = spawn_process(argv, { "DISPLAY=" + server.display, "APPDATA=" + appdata,
-                                        "XSCREENSAVER_WINDOW", "XDG_RUNTIME_DIR" },
-                                (tmp + "/out.txt").c_str());
-      started.push_back(pid);
-      return pid;
+      return XvfbScreen::start(args);
    }
 
    /* read_screen: the screen between two readings of clock. */
@@ -254,8 +204,6 @@ protected:
       EXPECT_FALSE(process_ended(pid, "the program", &seen)) << seen;
    }
 };
-
-xvfb_server Speed::server;
 
 /* The speed as given and as the run must take it. */
 struct speed_case {
