@@ -139,7 +139,7 @@ static void serve(void)
       MoveWindow(pane_window, 0, 0, (int)pane.right, (int)pane.bottom, TRUE);
 }
 
-int pane_events(int wait_ms)
+bool pane_events(int wait_ms)
 {
    DWORD start = GetTickCount();
 
@@ -150,7 +150,7 @@ int pane_events(int wait_ms)
                                 QS_ALLINPUT);
       serve();
    }
-   return pane_gone;
+   return pane_gone != 0;
 }
 
 /* put:

@@ -22,10 +22,10 @@ int pane_open(HWND parent, const char *title, int w, int h, char *why, int why_s
 void pane_size(int *w, int *h);
 
 /* pane_events: serves the window's messages, waiting up to wait_ms for
- * one while nothing is to be told and no quit signal is pending; non-zero
- * once the window is gone (its parent destroyed, or closed). A pane that
+ * one while nothing is to be told and no quit signal is pending; whether
+ * the window is gone (its parent destroyed, or closed). A pane that
  * changed size is followed first. */
-int pane_events(int wait_ms);
+bool pane_events(int wait_ms);
 
 /* pane_show: the whole of bmp (8-bit) in the window, each index shown as
  * xrgb (256 XRGB8888 colours) gives it. */
