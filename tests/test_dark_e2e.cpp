@@ -151,21 +151,14 @@ protected:
    int wait_still(pid_t pid)
    {
       std::string seen;
-      int last = -2, k = -1;
-      bool ok = wait_for([&](std::string *note) {
+      int k = wait_steady([&](std::string *note) {
          long long t0, t1;
          if (process_ended(pid, "the program", note))
-            return false;
-         k = step_now(steady_ms, &t0, &t1);
-         bool still = k >= 0 && k == last;
-         *note = "steps " + std::to_string(last) + " then " + std::to_string(k);
-         last = k;
-         if (!still)
-            usleep(500000);
-         return still;
-      }, 10000, &seen, 500);
-      EXPECT_TRUE(ok) << "the steps went on while the screen was blanked: " << seen;
-      return ok ? k : -1;
+            return -1;
+         return step_now(steady_ms, &t0, &t1);
+      }, 500, 10000, &seen);
+      EXPECT_GE(k, 0) << "the steps went on while the screen was blanked: " << seen;
+      return k;
    }
 
    /* stays_at: every read for ms shows step k while pid runs. */

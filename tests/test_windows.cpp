@@ -286,19 +286,11 @@ protected:
     */
    int wait_still(pid_t saver, const picture &pic, const std::string &raw_palette)
    {
-      int last = -2, k = -1;
-      bool still = wait_for([&](std::string *note) {
-                               if (process_ended(saver, "the saver", note))
-                                  return false;
-                               k = shown_step(pic, raw_palette);
-                               bool same = k >= 0 && k == last;
-                               *note = "steps " + std::to_string(last) + " then " + std::to_string(k);
-                               last = k;
-                               if (!same)
-                                  usleep(500000);
-                               return same;
-                            }, 30000, &seen, 500);
-      return still ? k : -1;
+      return wait_steady([&](std::string *note) {
+                            if (process_ended(saver, "the saver", note))
+                               return -1;
+                            return shown_step(pic, raw_palette);
+                         }, 500, 30000, &seen);
    }
 
    /* power: tells the saver's window WHAT (power_message's word). */

@@ -472,16 +472,9 @@ TEST_F(WindowsMonitors, MonitorPowerReachesDefWindowProcAndOffTakesNoSteps)
    ASSERT_EQ(wine_run(prefix, { POWER, TITLE, "off" }, 60000, &out), 0) << out;
    EXPECT_TRUE(wait_until([&] { return wine_default_proc_saw(read_file(tmp + "/wine.log"), 0xf170, 2); },
                           END_MS)) << "SC_MONITORPOWER off never reached DefWindowProc";
-   int still = -1, last = -2;
    std::string seen;
-   ASSERT_TRUE(wait_for([&](std::string *note) {
-      still = shown_step(note);
-      bool same = still >= 0 && still == last;
-      last = still;
-      if (!same)
-         usleep(500000);
-      return same;
-   }, END_MS, &seen, 500)) << "the steps went on with the display off: " << seen;
+   int still = wait_steady([&](std::string *note) { return shown_step(note); }, 500, END_MS, &seen);
+   ASSERT_GE(still, 0) << "the steps went on with the display off: " << seen;
    for (int i = 0; i < 6; i++) {
       usleep(300000);
       ASSERT_EQ(shown_step(&seen), still) << "a step with the display off: " << seen;

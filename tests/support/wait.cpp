@@ -36,3 +36,22 @@ bool wait_until(const std::function<bool()> &check, int deadline_ms)
 {
    return wait_for([&](std::string *) { return check(); }, deadline_ms);
 }
+
+int wait_steady(const std::function<int(std::string *note)> &read, int gap_ms, int deadline_ms,
+                std::string *seen)
+{
+   int last = -2, value = -1;
+   bool steady = wait_for([&](std::string *note) {
+      value = read(note);
+      bool same = value >= 0 && value == last;
+      if (note->empty())
+         *note = "read " + std::to_string(last) + " then " + std::to_string(value);
+      last = value;
+      if (!same) {
+         struct timespec ts = { gap_ms / 1000, (gap_ms % 1000) * 1000000L };
+         nanosleep(&ts, nullptr);
+      }
+      return same;
+   }, deadline_ms, seen, gap_ms);
+   return steady ? value : -1;
+}

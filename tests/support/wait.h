@@ -25,4 +25,15 @@ bool wait_for(const std::function<bool(std::string *seen)> &check, int deadline_
  */
 bool wait_until(const std::function<bool()> &check, int deadline_ms);
 
+/* wait_steady:
+ *  Until two reads of read, at least gap_ms apart, give the same value (0
+ *  or more): something that moves (a picture's step) has stopped moving.
+ *  Proving that takes the gap between the reads, so this is the one wait
+ *  that pauses for a time of its own. read may note what it saw (else the
+ *  two values are noted); the last note in *seen (when given). The value,
+ *  or -1 at deadline_ms.
+ */
+int wait_steady(const std::function<int(std::string *note)> &read, int gap_ms, int deadline_ms,
+                std::string *seen = nullptr);
+
 #endif
